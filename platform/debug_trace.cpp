@@ -1,0 +1,22 @@
+#include "platform/debug_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tessivane {
+
+void debugTrace(std::string_view line) {
+    static const bool enabled = std::getenv("TESSIVANE_TRACE") != nullptr;
+    if (!enabled) {
+        return;
+    }
+    std::string text(line);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                             text.back() == '\r')) {
+        text.pop_back();
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace tessivane

@@ -1,0 +1,43 @@
+// Drawing on the back buffer with cairo: the operations the controls use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/plug/bitmap.h"
+#include "platform/plug/geometry.h"
+
+namespace tessivane {
+
+struct ITextStyle {
+    std::string face = "Calibri";
+    bool bold = false;
+    int sizePx = 12;
+    std::uint32_t argb = kOpaqueWhite;
+};
+
+class IDrawContext {
+public:
+    // Draws into `target`, clipped to `clip`.
+    IDrawContext(Bitmap& target, const IRect& clip);
+    ~IDrawContext();
+    IDrawContext(const IDrawContext&) = delete;
+    IDrawContext& operator=(const IDrawContext&) = delete;
+
+    // Blends by the colour's alpha times the opacity.
+    void fillRect(const IRect& rect, std::uint32_t argb, double opacity);
+    // Copies to the rectangle's top-left corner, clipped to the rectangle.
+    void drawBitmap(const Bitmap& bitmap, const IRect& rect);
+    // One line, centred both ways.
+    void drawText(const ITextStyle& style, std::string_view text, const IRect& rect);
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// Bilinear resampling to width x height.
+Bitmap scaleBitmap(const Bitmap& source, int width, int height);
+
+}  // namespace tessivane

@@ -1,0 +1,75 @@
+// Base of every control on the panel. The GUI thread calls the hooks; worker
+// threads may only change a control's own guarded state and raise its dirty
+// mark, and the next frame tick draws it.
+#pragma once
+
+#include <atomic>
+
+#include "platform/plug/geometry.h"
+
+namespace tessivane {
+
+class IGraphics;
+class IDrawContext;
+
+enum class MouseButton { Left, Right, Middle };
+
+class IControl {
+public:
+    explicit IControl(IRect rect, int paramIndex = -1);
+    virtual ~IControl() = default;
+    IControl(const IControl&) = delete;
+    IControl& operator=(const IControl&) = delete;
+
+    const IRect& rect() const { return rect_; }
+    const IRect& hitRect() const { return hitRect_; }
+    void setRect(const IRect& rect) { rect_ = hitRect_ = rect; }
+    void setHitRect(const IRect& rect) { hitRect_ = rect; }
+    // The unscaled rectangle the framework scales from.
+    const IRect& baseRect() const { return baseRect_; }
+
+    int paramIndex() const { return paramIndex_.load(); }
+    void setParamIndex(int index) { paramIndex_.store(index); }
+    double value() const { return value_.load(); }
+    void setValue(double value) { value_.store(value); }
+    bool isHidden() const { return hidden_.load(); }
+    void setHidden(bool hidden);
+    bool doubleClickAsPress() const { return doubleClickAsPress_; }
+
+    // Marks for redrawing; with `report` and a parameter index of 0 or more,
+    // also reports the value to the plug (under its lock).
+    void markDirty(bool report);
+    // Keeps the control dirty for one more frame tick after its next draw.
+    void requestRedraw() { redrawRequested_.store(true); }
+    bool isDirty() const { return dirty_.load(); }
+
+    virtual void onPress(int x, int y, MouseButton button);
+    virtual void onRelease(int x, int y);
+    virtual void onDoubleClick(int x, int y);
+    virtual void draw(IDrawContext& context);
+    virtual void onScale(double scale);
+
+    // Framework side.
+    void setGraphics(IGraphics* graphics) { graphics_ = graphics; }
+    IGraphics* graphics() const { return graphics_; }
+    // Frame tick, before draw: the dirty mark becomes the redraw request, which is cleared.
+    void clean() { dirty_.store(redrawRequested_.exchange(false)); }
+    // Rescale: rect and hit rect become the base rect times the scale.
+    void applyScale(double scale);
+
+protected:
+    bool doubleClickAsPress_ = false;
+
+private:
+    IRect baseRect_;
+    IRect rect_;
+    IRect hitRect_;
+    std::atomic<int> paramIndex_;
+    std::atomic<double> value_{0.0};
+    std::atomic<bool> hidden_{false};
+    std::atomic<bool> dirty_{true};
+    std::atomic<bool> redrawRequested_{false};
+    IGraphics* graphics_ = nullptr;
+};
+
+}  // namespace tessivane

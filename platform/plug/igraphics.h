@@ -1,0 +1,80 @@
+// The graphics object: the ordered control list, the back buffer the controls
+// draw into with cairo, frame ticks, mouse routing and resizing. It needs no
+// display; a window toolkit shows the back buffer and feeds the mouse events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/plug/bitmap.h"
+#include "platform/plug/icontrol.h"
+
+namespace tessivane {
+
+class IPlugBase;
+
+class IGraphics {
+public:
+    IGraphics(IPlugBase& plug, int width, int height, int framesPerSecond = 120);
+    ~IGraphics();
+    IGraphics(const IGraphics&) = delete;
+    IGraphics& operator=(const IGraphics&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int framesPerSecond() const { return framesPerSecond_; }
+    double scale() const { return scale_; }
+    IPlugBase& plug() const { return plug_; }
+
+    // Appends and returns the control index.
+    int attachControl(std::unique_ptr<IControl> control);
+    // Both put their control at the front of the list.
+    void attachBackground(const Bitmap& bitmap);
+    void attachPanelBackground(std::uint32_t argb);
+    IControl* controlAt(int index) const;
+    int controlCount() const { return static_cast<int>(controls_.size()); }
+    template <class T>
+    T* controlAs(int index) const {
+        return dynamic_cast<T*>(controlAt(index));
+    }
+
+    // Each control bound to `index` takes `value`; a change redraws it.
+    void showParameter(int index, double value);
+    // Sets the plug's parameter under the plug lock and calls parameterChanged.
+    void reportParameter(int index, double value);
+
+    // Mouse routing, in GUI pixels at the current scale.
+    void onMouseDown(int x, int y, MouseButton button);
+    void onMouseUp(int x, int y);
+    void onMouseDoubleClick(int x, int y);
+
+    // Redraws the dirty controls into the back buffer; returns the repainted
+    // rectangle, empty when nothing was dirty.
+    IRect onFrameTick();
+    bool hasDirtyControls() const;
+    void markAllDirty();
+    const Bitmap& backBuffer() const { return backBuffer_; }
+
+    // Resizes the GUI (and, through the host callback, its windows) and repaints it all.
+    void resizeWindow(int width, int height);
+    void setHostResizeCallback(std::function<void(int, int)> callback);
+    // Scales every control's rectangle, calls onScale on each and marks them dirty.
+    void rescale(double scale);
+
+private:
+    IControl* controlUnder(int x, int y) const;
+
+    IPlugBase& plug_;
+    int width_;
+    int height_;
+    int framesPerSecond_;
+    double scale_ = 1.0;
+    std::vector<std::unique_ptr<IControl>> controls_;
+    IControl* captured_ = nullptr;
+    Bitmap backBuffer_;
+    std::function<void(int, int)> hostResize_;
+};
+
+}  // namespace tessivane
