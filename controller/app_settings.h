@@ -14,7 +14,7 @@ namespace tessivane {
 
 template <class T>
 class SharedField {
-public:
+  public:
     SharedField(T value = T{}) : value_(value) {}
     SharedField(const SharedField& other) : value_(other.get()) {}
     SharedField& operator=(const SharedField& other) {
@@ -30,7 +30,7 @@ public:
     operator T() const { return get(); }
     bool operator==(const SharedField& other) const { return get() == other.get(); }
 
-private:
+  private:
     std::atomic<T> value_;
 };
 
@@ -38,7 +38,7 @@ private:
 // value keeps its first Capacity - 1 characters.
 template <std::size_t Capacity>
 class FixedText {
-public:
+  public:
     FixedText(std::string_view text = {}) { assign(text); }
     FixedText& operator=(std::string_view text) {
         assign(text);
@@ -54,7 +54,7 @@ public:
     bool operator==(const FixedText&) const = default;
     bool operator==(std::string_view text) const { return view() == text; }
 
-private:
+  private:
     std::array<char, Capacity> chars_{};
 };
 

@@ -9,7 +9,7 @@ namespace tessivane {
 
 // The mirrored LCD.
 class ScreenImageTarget {
-public:
+  public:
     virtual ~ScreenImageTarget() = default;
     // Sets or clears the busy mark by atomic exchange; returns the old mark.
     virtual bool exchangeBusy(bool busy) = 0;
@@ -19,14 +19,14 @@ public:
 
 // The download progress bar.
 class ProgressTarget {
-public:
+  public:
     virtual ~ProgressTarget() = default;
     virtual void setProgress(int percent) = 0;
 };
 
 // The screen-update checkbox: the master switch of the screen mirror.
 class ScreenUpdateSwitch {
-public:
+  public:
     virtual ~ScreenUpdateSwitch() = default;
     virtual bool isScreenUpdateOn() const = 0;
 };

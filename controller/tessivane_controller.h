@@ -47,19 +47,23 @@ inline constexpr const char* kUnexpectedDataError =
     "Unexpected data error, double-click the screen to retry";
 
 struct ControllerDeps {
+    ControllerDeps(SerialPort& port, const AppSettings& liveSettings, Sleeper& waits,
+                   MessageBox& boxes)
+        : serialPort(port), settings(liveSettings), sleeper(waits), messageBox(boxes) {}
+
     SerialPort& serialPort;
     const AppSettings& settings;  // live settings, read field by field
     Sleeper& sleeper;
     MessageBox& messageBox;
     SysexOut* sysexOut = nullptr;
-    PanelBuilder buildPanel;                 // empty: a panel without controls
-    std::function<void()> pollHotKeys;       // empty: no hot-keys
+    PanelBuilder buildPanel;            // empty: a panel without controls
+    std::function<void()> pollHotKeys;  // empty: no hot-keys
     LinkMode linkMode = LinkMode::None;
-    bool startWorkerThreads = true;          // tests drive the passes by hand
+    bool startWorkerThreads = true;  // tests drive the passes by hand
 };
 
 class TessivaneController : public IPlugBase {
-public:
+  public:
     explicit TessivaneController(ControllerDeps deps);
     ~TessivaneController() override;
 
@@ -103,7 +107,7 @@ public:
     // One transfer of bytes from the port: progress, then decode or a retry.
     void receiveSerialDump();
 
-private:
+  private:
     void pollThreadMain();
     void serialThreadMain();
     bool refreshFollows(const KeyInfo& key) const;

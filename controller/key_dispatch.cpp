@@ -1,0 +1,128 @@
+// From a pending press to bytes on the link, and the screen refresh that follows.
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <limits>
+
+#include "controller/tessivane_controller.h"
+#include "protocol/messages.h"
+#include "protocol/program_change.h"
+
+namespace tessivane {
+
+namespace {
+// The stored delay is a signed number the user types; the wait stays between
+// zero and the largest int whatever the sum.
+int boundedWaitMs(int extraDelayMs, std::int32_t screenRequestDelay) {
+    const std::int64_t sum = std::int64_t{extraDelayMs} + screenRequestDelay;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+void TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
+    try {
+        const KeyMessage message = buildKeyMessage(keyStateWordFor(keyIndex, keyStateWord));
+        switch (linkMode()) {
+            case LinkMode::Serial:
+                port_.write(message.data(), message.size());
+                break;
+            case LinkMode::Sysex:
+                sendSysex(message.data(), message.size());
+                break;
+            case LinkMode::None:
+                break;
+        }
+        sleeper_.sleepMs(kKeyMessagePauseMs);
+    } catch (const std::exception&) {
+        showMessage(kProblemCommunicating);
+    }
+}
+
+void TessivaneController::sendTableKey(int paramIndex) {
+    const KeyInfo& key = kKeyTable.at(paramIndex);
+    if (key.singleBit >= 0) {
+        sendKeys(key.singleBit, 0);
+    } else {
+        sendKeys(0, key.word);
+    }
+}
+
+void TessivaneController::requestScreen(int extraDelayMs) {
+    if (!isScreenUpdateOn()) {
+        return;
+    }
+    try {
+        sleeper_.sleepMs(boundedWaitMs(extraDelayMs, settings_.screenRequestDelay.get()));
+        if (linkMode() == LinkMode::Serial) {
+            port_.write(kScreenRequest.data(), kScreenRequest.size());
+        } else {
+            sendSysex(kScreenRequest.data(), kScreenRequest.size());
+        }
+    } catch (const std::exception&) {
+        showMessage(kErrorSendingScreenRequest);
+    }
+}
+
+bool TessivaneController::refreshFollows(const KeyInfo& key) const {
+    const AppSettings& s = settings_;
+    switch (key.group) {
+        case UpdateGroup::NoKey:
+        case UpdateGroup::Never:
+            return false;
+        case UpdateGroup::Always:
+            return true;
+        case UpdateGroup::Numbers:
+            return s.updateOnNumbers.get() != 0;
+        case UpdateGroup::UpDown:
+            return s.updateOnUpDown.get() != 0;
+        case UpdateGroup::Cancel:
+            return s.updateOnCancel.get() != 0;
+        case UpdateGroup::Enter:
+            return s.updateOnEnter.get() != 0;
+        case UpdateGroup::SoftKeys:
+            return s.updateOnSoftKeys.get() != 0;
+        case UpdateGroup::Cursor:
+            return s.updateOnArrows.get() != 0;
+        case UpdateGroup::Select:
+            return s.updateOnSelect.get() != 0;
+        case UpdateGroup::Parameter:
+            return s.updateOnParameter.get() != 0;
+        case UpdateGroup::Program:
+            return s.updateOnProgram.get() != 0;
+        case UpdateGroup::Processor:
+            return s.updateOnProcessor.get() != 0;
+    }
+    return false;
+}
+
+void TessivaneController::serviceNextPendingKey() {
+    for (int paramIndex : kServiceOrder) {
+        if (pending_[paramIndex].exchange(0) == 0) {
+            continue;
+        }
+        const KeyInfo& key = kKeyTable[paramIndex];
+        sendTableKey(paramIndex);
+        if (refreshFollows(key)) {
+            requestScreen(key.extraDelayMs);
+        }
+        return;  // further presses wait for the next pass
+    }
+}
+
+void TessivaneController::runProgramChange(std::string_view typedNumber) {
+    for (const ProgramChangeStep& step : programChangeSteps(typedNumber)) {
+        switch (step.kind) {
+            case ProgramChangeStep::Kind::Key:
+                sendTableKey(step.value);
+                break;
+            case ProgramChangeStep::Kind::Pause:
+                sleeper_.sleepMs(step.value);
+                break;
+            case ProgramChangeStep::Kind::ScreenRequest:
+                requestScreen(step.value);
+                break;
+        }
+    }
+}
+
+}  // namespace tessivane

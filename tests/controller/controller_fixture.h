@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "controller/tessivane_controller.h"
+#include "protocol/messages.h"
+#include "tests/controller/test_panel.h"
+#include "tests/support/fakes.h"
+
+namespace tessivane::testing {
+
+class ControllerFixture : public ::testing::Test {
+  protected:
+    std::unique_ptr<TessivaneController> makeController(LinkMode mode = LinkMode::Serial) {
+        port.setOpenState(true);
+        ControllerDeps deps{port, settings, sleeper, messageBox};
+        deps.sysexOut = &sysex;
+        deps.buildPanel = panel.builder();
+        deps.linkMode = mode;
+        deps.startWorkerThreads = false;
+        return std::make_unique<TessivaneController>(std::move(deps));
+    }
+
+    static void press(TessivaneController& controller, int paramIndex) {
+        controller.reportParameter(paramIndex, 1.0);
+        controller.reportParameter(paramIndex, 0.0);
+    }
+
+    static std::string keyWrite(int paramIndex) {
+        const KeyMessage message = buildKeyMessage(kKeyTable[paramIndex].word);
+        return "write " + hexOf(message.data(), message.size());
+    }
+    static std::string requestWrite() {
+        return "write " + hexOf(kScreenRequest.data(), kScreenRequest.size());
+    }
+    static std::string sleep(int ms) { return "sleep " + std::to_string(ms); }
+
+    void setAllGroups(std::uint8_t on) {
+        for (Flag* flag :
+             {&settings.updateOnNumbers, &settings.updateOnUpDown, &settings.updateOnCancel,
+              &settings.updateOnEnter, &settings.updateOnSoftKeys, &settings.updateOnArrows,
+              &settings.updateOnSelect, &settings.updateOnParameter, &settings.updateOnProgram,
+              &settings.updateOnProcessor}) {
+            *flag = on;
+        }
+    }
+
+    EventLog log;
+    FakeSerialPort port{log};
+    RecordingSleeper sleeper{log};
+    RecordingMessageBox messageBox{log};
+    RecordingSysexOut sysex{log};
+    AppSettings settings;
+    TestPanel panel;
+};
+
+}  // namespace tessivane::testing

@@ -1,0 +1,191 @@
+#include "tests/support/fakes.h"
+
+#include <cstdio>
+
+namespace tessivane::testing {
+
+std::string hexOf(const std::uint8_t* data, std::size_t size) {
+    std::string text;
+    char byte[4];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", data[i]);
+        text += byte;
+    }
+    return text;
+}
+
+void EventLog::add(std::string event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(event));
+}
+
+std::vector<std::string> EventLog::events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+}
+
+void EventLog::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+}
+
+void FakeSerialPort::queueIncoming(const Bytes& chunk) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    incoming_.push_back(chunk);
+}
+
+void FakeSerialPort::setOpenState(bool open) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = open;
+}
+
+Bytes FakeSerialPort::written() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bytes all;
+    for (const Bytes& block : writes_) {
+        all.insert(all.end(), block.begin(), block.end());
+    }
+    return all;
+}
+
+std::vector<Bytes> FakeSerialPort::writes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writes_;
+}
+
+int FakeSerialPort::flushCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return flushes_;
+}
+
+void FakeSerialPort::open() {
+    log_.add("open");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_) {
+        throw std::runtime_error("already open");
+    }
+    if (!openSucceeds) {
+        throw std::runtime_error("no such port");
+    }
+    open_ = true;
+}
+
+void FakeSerialPort::close() {
+    log_.add("close");
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+}
+
+bool FakeSerialPort::isOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_;
+}
+
+std::size_t FakeSerialPort::available() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_ && !incoming_.empty() ? incoming_.front().size() : 0;
+}
+
+std::size_t FakeSerialPort::read(std::vector<std::uint8_t>& buffer, std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) {
+        throw std::runtime_error("port not open");
+    }
+    if (incoming_.empty()) {
+        return 0;
+    }
+    Bytes& chunk = incoming_.front();
+    const std::size_t count = std::min(size, chunk.size());
+    buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + static_cast<long>(count));
+    chunk.erase(chunk.begin(), chunk.begin() + static_cast<long>(count));
+    if (chunk.empty()) {
+        incoming_.pop_front();
+    }
+    return count;
+}
+
+std::size_t FakeSerialPort::write(const std::uint8_t* data, std::size_t size) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!open_) {
+            throw std::runtime_error("port not open");
+        }
+        if (failWrites) {
+            throw std::runtime_error("write failed");
+        }
+        writes_.emplace_back(data, data + size);
+    }
+    log_.add("write " + hexOf(data, size));
+    return size;
+}
+
+void FakeSerialPort::flush() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!open_) {
+            throw std::runtime_error("port not open");
+        }
+        ++flushes_;
+    }
+    log_.add("flush");
+}
+
+void FakeSerialPort::setter(const std::string& event) {
+    if (failSetters) {
+        throw std::invalid_argument(event);
+    }
+    log_.add(event);
+}
+
+void FakeSerialPort::setPort(const std::string& name) {
+    setter("port " + name);
+}
+void FakeSerialPort::setBaudrate(std::uint32_t baud) {
+    setter("baud " + std::to_string(baud));
+}
+void FakeSerialPort::setBytesize(int dataBits) {
+    setter("bytesize " + std::to_string(dataBits));
+}
+void FakeSerialPort::setParity(Parity parity) {
+    setter("parity " + std::to_string(static_cast<int>(parity)));
+}
+void FakeSerialPort::setStopbits(StopBits stopBits) {
+    setter("stopbits " + std::to_string(static_cast<int>(stopBits)));
+}
+void FakeSerialPort::setFlowcontrol(FlowControl flow) {
+    setter("flow " + std::to_string(static_cast<int>(flow)));
+}
+void FakeSerialPort::setTimeout(const SerialTimeouts& t) {
+    setter("timeouts " + std::to_string(t.interByte) + " " + std::to_string(t.readConstant) + " " +
+           std::to_string(t.readMultiplier) + " " + std::to_string(t.writeConstant) + " " +
+           std::to_string(t.writeMultiplier));
+}
+
+void RecordingSleeper::sleepMs(int milliseconds) {
+    log_.add("sleep " + std::to_string(milliseconds));
+}
+
+void RecordingMessageBox::show(const std::string& caption, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        texts_.push_back(text);
+        captions_.push_back(caption);
+    }
+    log_.add("box " + text);
+}
+
+std::vector<std::string> RecordingMessageBox::texts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+}
+
+std::vector<std::string> RecordingMessageBox::captions() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return captions_;
+}
+
+void RecordingSysexOut::sendSysex(const std::uint8_t* data, std::size_t size) {
+    log_.add("sysex " + hexOf(data, size));
+}
+
+}  // namespace tessivane::testing
