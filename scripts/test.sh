@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite three times: a plain build,
+# AddressSanitizer + UBSan, and ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+status=0
+for flavour in plain address thread; do
+    echo "=== $flavour build"
+    dir=$(scripts/build.sh "$flavour" | tail -n 1)
+    echo "=== $flavour tests"
+    if ! ctest --test-dir "$dir" --output-on-failure -j2; then
+        status=1
+    fi
+done
+exit $status
