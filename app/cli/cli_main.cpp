@@ -1,0 +1,49 @@
+// tessivane-cli: scripts the unit over the serial link without the window.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_options.h"
+#include "app/cli/cli_session.h"
+#include "app/settings_store.h"
+#include "platform/serial_port_lib.h"
+#include "platform/settings_folder.h"
+
+namespace {
+
+// Reads settings.ini when it exists; the command line never writes it.
+tessivane::AppSettings storedSettings() {
+    tessivane::AppSettings settings;
+    if (auto appData = tessivane::appDataFolder()) {
+        const auto path = tessivane::settingsFolderFor(*appData) / "settings.ini";
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            tessivane::readSettingsFile(settings, path);
+        }
+    }
+    return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessivane::cli;
+    const auto parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::cerr << "tessivane-cli: " << parsed.error << "\n" << kUsage;
+        return 2;
+    }
+    if (parsed.options->command == Command::Help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    try {
+        tessivane::LibSerialPort port;
+        const auto settings = withSerialOverrides(storedSettings(), *parsed.options);
+        return runCliCommand(*parsed.options, port, settings, std::cout, std::cerr);
+    } catch (const std::exception& error) {
+        std::cerr << "tessivane-cli: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,170 @@
+#include "app/cli/cli_options.h"
+
+#include <cstddef>
+
+#include "protocol/key_table.h"
+
+namespace tessivane::cli {
+
+const char* const kUsage =
+    "usage: tessivane-cli [serial options] COMMAND\n"
+    "\n"
+    "commands:\n"
+    "  press KEY...           press the unit's keys in the order given (names as in\n"
+    "                         hotkeys.ini: Program, SoftKey1, SoftKey1Hold, One, Enter...)\n"
+    "  screen --png FILE      fetch the unit's screen and write it as a 240x64 PNG\n"
+    "  screen --ascii         fetch the unit's screen and print it\n"
+    "  program NUMBER         load a program by number (1 to 8 characters)\n"
+    "\n"
+    "serial options (default: the values in settings.ini):\n"
+    "  --port NAME            device under /dev (ttyUSB0, pts/3), an absolute path, or COMn\n"
+    "  --baud N  --databits N  --stopbits 1|1.5|2\n"
+    "  --parity None|Odd|Even|Mark|Space  --flow None|Software|Hardware\n";
+
+namespace {
+constexpr std::size_t kLongestProgramNumber = 8;
+
+struct Parser {
+    const std::vector<std::string>& args;
+    std::size_t next = 0;
+    CliOptions options;
+    std::string error;
+
+    bool atEnd() const { return next >= args.size(); }
+
+    bool takeValue(const std::string& flag, std::optional<std::string>& into) {
+        if (atEnd()) {
+            error = flag + " needs a value";
+            return false;
+        }
+        into = args[next++];
+        return true;
+    }
+
+    // Serial options may stand before or after the command word.
+    bool takeSerialOption(const std::string& word, bool& matched) {
+        matched = true;
+        if (word == "--port")
+            return takeValue(word, options.port);
+        if (word == "--baud")
+            return takeValue(word, options.baudRate);
+        if (word == "--databits")
+            return takeValue(word, options.dataBits);
+        if (word == "--stopbits")
+            return takeValue(word, options.stopBits);
+        if (word == "--parity")
+            return takeValue(word, options.parity);
+        if (word == "--flow")
+            return takeValue(word, options.flowControl);
+        matched = false;
+        return true;
+    }
+
+    bool takeCommandArgument(const std::string& word) {
+        switch (options.command) {
+            case Command::Press: {
+                auto key = keyIndexByName(word);
+                if (!key) {
+                    error = "unknown key: " + word;
+                    return false;
+                }
+                options.keys.push_back(*key);
+                return true;
+            }
+            case Command::Screen:
+                if (word == "--ascii") {
+                    options.ascii = true;
+                    return true;
+                }
+                if (word == "--png") {
+                    return takeValue(word, options.pngPath);
+                }
+                break;
+            case Command::Program:
+                if (options.programNumber.empty()) {
+                    options.programNumber = word;
+                    return true;
+                }
+                break;
+            case Command::Help:
+                break;
+        }
+        error = "unexpected argument: " + word;
+        return false;
+    }
+
+    bool takeCommandWord(const std::string& word) {
+        if (word == "press") {
+            options.command = Command::Press;
+        } else if (word == "screen") {
+            options.command = Command::Screen;
+        } else if (word == "program") {
+            options.command = Command::Program;
+        } else {
+            error = "unknown command: " + word;
+            return false;
+        }
+        return true;
+    }
+
+    bool checkComplete() {
+        switch (options.command) {
+            case Command::Press:
+                if (options.keys.empty())
+                    error = "press needs at least one key";
+                break;
+            case Command::Screen:
+                if (!options.ascii && !options.pngPath)
+                    error = "screen needs --png FILE or --ascii";
+                break;
+            case Command::Program:
+                if (options.programNumber.empty() ||
+                    options.programNumber.size() > kLongestProgramNumber) {
+                    error = "program needs a number of 1 to 8 characters";
+                }
+                break;
+            case Command::Help:
+                error = "no command given";
+                break;
+        }
+        return error.empty();
+    }
+
+    bool run() {
+        bool haveCommand = false;
+        while (!atEnd()) {
+            const std::string word = args[next++];
+            if (word == "--help" || word == "-h") {
+                options.command = Command::Help;
+                return true;
+            }
+            bool matched = false;
+            if (!takeSerialOption(word, matched)) {
+                return false;
+            }
+            if (matched) {
+                continue;
+            }
+            if (!haveCommand) {
+                if (!takeCommandWord(word)) {
+                    return false;
+                }
+                haveCommand = true;
+            } else if (!takeCommandArgument(word)) {
+                return false;
+            }
+        }
+        return checkComplete();
+    }
+};
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
+    Parser parser{arguments, 0, {}, {}};
+    if (parser.run()) {
+        return {parser.options, {}};
+    }
+    return {std::nullopt, parser.error};
+}
+
+}  // namespace tessivane::cli

@@ -1,0 +1,36 @@
+// Command line of tessivane-cli.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivane::cli {
+
+enum class Command { Press, Screen, Program, Help };
+
+struct CliOptions {
+    Command command = Command::Help;
+    // Serial overrides; unset ones come from settings.ini.
+    std::optional<std::string> port;
+    std::optional<std::string> baudRate;
+    std::optional<std::string> dataBits;
+    std::optional<std::string> stopBits;
+    std::optional<std::string> parity;
+    std::optional<std::string> flowControl;
+    std::vector<int> keys;  // press: parameter indices in the order given
+    std::optional<std::string> pngPath;
+    bool ascii = false;
+    std::string programNumber;
+};
+
+struct ParseResult {
+    std::optional<CliOptions> options;
+    std::string error;  // set when options is empty
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
+
+}  // namespace tessivane::cli

@@ -1,0 +1,155 @@
+#include "app/cli/cli_session.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/cli/ascii_screen.h"
+#include "app/cli/cli_panel.h"
+#include "app/cli/observed_serial_port.h"
+#include "controller/serial_link.h"
+#include "controller/tessivane_controller.h"
+#include "platform/plug/png_codec.h"
+
+namespace tessivane::cli {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollStep = std::chrono::milliseconds(10);
+
+// The controller's message boxes become the command's error: the first one
+// is reported, and no box ever waits for a user.
+class ErrorCollector : public MessageBox {
+  public:
+    void show(const std::string&, const std::string& text) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!first_) {
+            first_ = text;
+        }
+    }
+    std::optional<std::string> first() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return first_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> first_;
+};
+
+struct Session {
+    const CliOptions& options;
+    ObservedSerialPort& port;
+    ErrorCollector& errors;
+    CliPanel& panel;
+    TessivaneController& controller;
+    CliLimits limits;
+
+    // Each key goes out one poll pass after the one before.
+    bool pressKeys() {
+        panel.screenSwitch().set(false);
+        for (std::size_t i = 0; i < options.keys.size(); ++i) {
+            controller.reportParameter(options.keys[i], 1.0);
+            controller.reportParameter(options.keys[i], 0.0);
+            const int sent = static_cast<int>(i) + 1;
+            const auto deadline = Clock::now() + limits.screenTimeout;
+            while (port.keyMessagesWritten() < sent && !errors.first()) {
+                if (Clock::now() > deadline) {
+                    return false;
+                }
+                std::this_thread::sleep_for(kPollStep);
+            }
+            if (errors.first()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::optional<ScreenImage> awaitScreen(int installsBefore) {
+        while (panel.screen().installCount() == installsBefore && !errors.first()) {
+            if (Clock::now() - port.lastScreenRequest() > limits.screenTimeout) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(kPollStep);
+        }
+        if (errors.first()) {
+            return std::nullopt;
+        }
+        return panel.screen().latest();
+    }
+};
+
+int fail(std::ostream& err, const std::string& what) {
+    err << "tessivane-cli: " << what << "\n";
+    return 1;
+}
+
+int writeScreen(const CliOptions& options, const ScreenImage& image, std::ostream& out,
+                std::ostream& err) {
+    if (options.pngPath && !writePngFile(image.bitmap, *options.pngPath)) {
+        return fail(err, "cannot write " + *options.pngPath);
+    }
+    if (options.ascii) {
+        out << asciiScreen(image.bitmap);
+    }
+    return 0;
+}
+}  // namespace
+
+AppSettings withSerialOverrides(AppSettings settings, const CliOptions& options) {
+    if (options.port)
+        settings.serialPort = *options.port;
+    if (options.baudRate)
+        settings.baudRate = *options.baudRate;
+    if (options.dataBits)
+        settings.dataBits = *options.dataBits;
+    if (options.stopBits)
+        settings.stopBits = *options.stopBits;
+    if (options.parity)
+        settings.parity = *options.parity;
+    if (options.flowControl)
+        settings.flowControl = *options.flowControl;
+    return settings;
+}
+
+int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSettings& settings,
+                  std::ostream& out, std::ostream& err, CliLimits limits) {
+    ObservedSerialPort port(rawPort);
+    ErrorCollector errors;
+    if (!openSerialLink(port, settings, errors)) {
+        return fail(err, *errors.first() + " (" + settings.serialPort.str() + ")");
+    }
+    RealSleeper sleeper;
+    CliPanel panel;
+    ControllerDeps deps(port, settings, sleeper, errors);
+    deps.buildPanel = panel.builder();
+    deps.linkMode = LinkMode::Serial;
+    TessivaneController controller(std::move(deps));
+    Session session{options, port, errors, panel, controller, limits};
+
+    if (options.command == Command::Press) {
+        if (!session.pressKeys()) {
+            return fail(err, errors.first().value_or("the keys could not be sent"));
+        }
+        return 0;
+    }
+    panel.screenSwitch().set(true);
+    const int installsBefore = panel.screen().installCount();
+    if (options.command == Command::Program) {
+        controller.runProgramChange(options.programNumber);
+    } else {
+        controller.requestScreen(0);
+    }
+    const auto image = session.awaitScreen(installsBefore);
+    if (!image) {
+        return fail(err,
+                    errors.first().value_or("no screen from the unit within " +
+                                            std::to_string(limits.screenTimeout.count()) + " ms"));
+    }
+    return options.command == Command::Screen ? writeScreen(options, *image, out, err) : 0;
+}
+
+}  // namespace tessivane::cli
