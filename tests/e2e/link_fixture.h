@@ -1,0 +1,138 @@
+// The controller on the real serial library, cabled through a pseudo-terminal
+// to the simulated unit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "controller/serial_link.h"
+#include "controller/tessivane_controller.h"
+#include "gui/build_panel.h"
+#include "gui/screen_display.h"
+#include "platform/serial_port_lib.h"
+#include "sim/pty_unit_server.h"
+#include "sim/simulated_unit.h"
+#include "tests/support/fakes.h"
+
+namespace tessivane::testing {
+
+// Waits for real and notes every wait, so tests can check the delays asked for.
+class TimedSleeper : public Sleeper {
+public:
+    void sleepMs(int milliseconds) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waits_.push_back(milliseconds);
+        }
+        RealSleeper().sleepMs(milliseconds);
+    }
+    std::vector<int> waits() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waits_;
+    }
+    // Waits of at least `floor` ms: the screen request delays, not the pauses.
+    std::vector<int> longWaits(int floor = 100) const {
+        std::vector<int> result;
+        for (int wait : waits()) {
+            if (wait >= floor) {
+                result.push_back(wait);
+            }
+        }
+        return result;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waits_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> waits_;
+};
+
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class LinkFixture : public ::testing::Test {
+protected:
+    void startServer(sim::PtyUnitServerOptions options = {}) {
+        server = std::make_unique<sim::PtyUnitServer>(unit, options);
+        settings.serialPort = options.linkPath.empty() ? server->slaveName()
+                                                        : options.linkPath.string();
+        settings.screenRequestDelay = 100;
+        ASSERT_TRUE(openSerialLink(port, settings, messageBox));
+    }
+
+    void startController(bool workerThreads) {
+        ControllerDeps deps(port, settings, sleeper, messageBox);
+        deps.buildPanel = buildPanel;
+        deps.linkMode = LinkMode::Serial;
+        deps.startWorkerThreads = workerThreads;
+        controller = std::make_unique<TessivaneController>(std::move(deps));
+    }
+
+    void TearDown() override {
+        controller.reset();
+        if (server) {
+            server->stop();
+        }
+    }
+
+    ScreenBitmapDisplay& display() const {
+        return *controller->graphics()->controlAs<ScreenBitmapDisplay>(
+            controller->panelIndices().screenDisplay);
+    }
+
+    // True when the display shows exactly the unit's screen, pixel for pixel.
+    bool displayShowsUnitScreen() const {
+        const auto image = display().currentImage();
+        if (!image || image->width != 240 || image->height != 64) {
+            return false;
+        }
+        const MonoBitmap screen = unit.screen();
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                const bool white = screen.isWhite(static_cast<std::uint32_t>(x),
+                                                  static_cast<std::uint32_t>(y));
+                if (image->bitmap.at(x, y) != (white ? kOpaqueWhite : kOpaqueBlack)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Every byte written before it has reached the unit once the unit logs this key.
+    void sendSentinelAndWait() {
+        const std::size_t before = unit.receivedKeys().size();
+        controller->sendTableKey(kSentinelKey);
+        ASSERT_TRUE(waitFor([&] { return unit.receivedKeys().size() > before; }));
+    }
+
+    static constexpr int kSentinelKey = 15;  // Bypass: never followed by a request
+
+    sim::SimulatedUnit unit;
+    std::unique_ptr<sim::PtyUnitServer> server;
+    LibSerialPort port;
+    AppSettings settings;
+    TimedSleeper sleeper;
+    EventLog log;
+    RecordingMessageBox messageBox{log};
+    std::unique_ptr<TessivaneController> controller;
+};
+
+}  // namespace tessivane::testing
