@@ -1,0 +1,248 @@
+#include "app/settings_store.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/ini_profile.h"
+
+namespace tessivane {
+
+namespace {
+
+// The names in settings.ini, shared by reading and writing.
+namespace section {
+constexpr std::string_view kAudio = "audio";
+constexpr std::string_view kSerial = "serial";
+constexpr std::string_view kSysex = "sysex";
+constexpr std::string_view kCommunication = "communication";
+constexpr std::string_view kHotkeys = "hotkeys";
+constexpr std::string_view kScreenUpdate = "screenupdate";
+constexpr std::string_view kMidi = "midi";
+constexpr std::string_view kGlobal = "global";
+}  // namespace section
+
+namespace key {
+constexpr std::string_view kDriver = "driver";
+constexpr std::string_view kInDevice = "indev";  // audio and midi
+constexpr std::string_view kOutDevice = "outdev";
+constexpr std::string_view kIn1 = "in1";
+constexpr std::string_view kIn2 = "in2";
+constexpr std::string_view kOut1 = "out1";
+constexpr std::string_view kOut2 = "out2";
+constexpr std::string_view kMonoInput = "monoinput";
+constexpr std::string_view kDisableOutput = "disableoutput";
+constexpr std::string_view kIoVectorSize = "iovs";
+constexpr std::string_view kSignalVectorSize = "sigvs";
+constexpr std::string_view kSampleRate = "sr";
+constexpr std::string_view kInChannel = "inchan";
+constexpr std::string_view kOutChannel = "outchan";
+constexpr std::string_view kPort = "port";
+constexpr std::string_view kBaudRate = "baudrate";
+constexpr std::string_view kDataBits = "databits";
+constexpr std::string_view kStopBits = "stopbits";
+constexpr std::string_view kFlowControl = "flowcontrol";
+constexpr std::string_view kParity = "parity";
+constexpr std::string_view kDeviceId = "deviceid";
+constexpr std::string_view kMode = "mode";
+constexpr std::string_view kScreenRequestDelay = "screenrequestdelay";
+constexpr std::string_view kOnTop = "ontop";
+constexpr std::string_view kEnabled = "enabled";
+constexpr std::string_view kOnFocus = "onfocus";
+constexpr std::string_view kScreenUpdate = "IDC_SCREEN_UPDATE";
+}  // namespace key
+
+struct ScreenUpdateKey {
+    std::string_view key;
+    Flag AppSettings::*field;
+};
+
+// The per-group refresh flags, in the order they are read and written.
+constexpr std::array<ScreenUpdateKey, 10> kScreenUpdateGroups{{
+    {"IDC_SCREEN_UPDATE_ON_NUMS", &AppSettings::updateOnNumbers},
+    {"IDC_SCREEN_UPDATE_ON_UPDWN", &AppSettings::updateOnUpDown},
+    {"IDC_SCREEN_UPDATE_ON_CXL", &AppSettings::updateOnCancel},
+    {"IDC_SCREEN_UPDATE_ON_ENT", &AppSettings::updateOnEnter},
+    {"IDC_SCREEN_UPDATE_ON_SOFT", &AppSettings::updateOnSoftKeys},
+    {"IDC_SCREEN_UPDATE_ON_CURSOR", &AppSettings::updateOnArrows},
+    {"IDC_SCREEN_UPDATE_ON_SELECT", &AppSettings::updateOnSelect},
+    {"IDC_SCREEN_UPDATE_ON_PARAM", &AppSettings::updateOnParameter},
+    {"IDC_SCREEN_UPDATE_ON_PROGRAM", &AppSettings::updateOnProgram},
+    {"IDC_SCREEN_UPDATE_ON_PROC", &AppSettings::updateOnProcessor},
+}};
+
+// Each call reads one key with its missing-key default and the reading rule
+// of its field's kind.
+class Reader {
+  public:
+    explicit Reader(const IniProfile& profile) : profile_(profile) {}
+
+    void flag(std::string_view s, std::string_view k, Flag& field, std::int32_t missing) const {
+        field = profile_.getInt(s, k, missing) != 0 ? 1 : 0;
+    }
+    // The 16-bit flags (monoinput, disableoutput) follow the flag rule too.
+    void flag(std::string_view s, std::string_view k, std::uint16_t& field,
+              std::int32_t missing) const {
+        field = profile_.getInt(s, k, missing) != 0 ? 1 : 0;
+    }
+    void word(std::string_view s, std::string_view k, std::uint16_t& field,
+              std::int32_t missing) const {
+        field = static_cast<std::uint16_t>(profile_.getInt(s, k, missing));
+    }
+    void word(std::string_view s, std::string_view k, SharedField<std::uint16_t>& field,
+              std::int32_t missing) const {
+        field = static_cast<std::uint16_t>(profile_.getInt(s, k, missing));
+    }
+    void number(std::string_view s, std::string_view k, SharedField<std::int32_t>& field,
+                std::int32_t missing) const {
+        field = profile_.getInt(s, k, missing);
+    }
+    template <std::size_t N>
+    void text(std::string_view s, std::string_view k, FixedText<N>& field,
+              std::string_view missing) const {
+        field = profile_.getString(s, k, missing);
+    }
+
+  private:
+    const IniProfile& profile_;
+};
+
+void readAudio(const Reader& in, AppSettings& s) {
+    using namespace key;
+    in.word(section::kAudio, kDriver, s.audioDriver, 0);
+    in.text(section::kAudio, kInDevice, s.audioInDevice, "Default Device");
+    in.text(section::kAudio, kOutDevice, s.audioOutDevice, "Default Device");
+    in.word(section::kAudio, kIn1, s.audioIn1, 1);
+    in.word(section::kAudio, kIn2, s.audioIn2, 2);
+    in.word(section::kAudio, kOut1, s.audioOut1, 1);
+    in.word(section::kAudio, kOut2, s.audioOut2, 2);
+    in.flag(section::kAudio, kMonoInput, s.monoInput, 0);
+    in.flag(section::kAudio, kDisableOutput, s.disableOutput, 0);
+    in.text(section::kAudio, kIoVectorSize, s.ioVectorSize, "512");
+    in.text(section::kAudio, kSignalVectorSize, s.signalVectorSize, "32");
+    in.text(section::kAudio, kSampleRate, s.sampleRate, "44100");
+}
+
+void readMidi(const Reader& in, AppSettings& s) {
+    using namespace key;
+    in.text(section::kMidi, kInDevice, s.midiInDevice, "no input");
+    in.text(section::kMidi, kOutDevice, s.midiOutDevice, "no output");
+    in.word(section::kMidi, kInChannel, s.midiInChannel, 0);
+    in.word(section::kMidi, kOutChannel, s.midiOutChannel, 0);
+}
+
+void readLinkChoice(const Reader& in, AppSettings& s) {
+    using namespace key;
+    in.text(section::kSerial, kPort, s.serialPort, "COM3");
+    in.text(section::kSerial, kBaudRate, s.baudRate, "115200");
+    in.text(section::kSerial, kDataBits, s.dataBits, "8");
+    in.text(section::kSerial, kStopBits, s.stopBits, "2");
+    in.text(section::kSerial, kFlowControl, s.flowControl, "None");
+    in.text(section::kSerial, kParity, s.parity, "None");
+    in.text(section::kSysex, kDeviceId, s.sysexDeviceId, "1");
+    in.text(section::kCommunication, kMode, s.mode, "NONE");
+}
+
+void readDisplayAndKeys(const Reader& in, AppSettings& s) {
+    using namespace key;
+    in.number(section::kCommunication, kScreenRequestDelay, s.screenRequestDelay, 100);
+    in.flag(section::kGlobal, kOnTop, s.alwaysOnTop, 0);
+    in.flag(section::kHotkeys, kEnabled, s.hotkeysEnabled, 1);
+    in.flag(section::kHotkeys, kOnFocus, s.hotkeysOnFocusOnly, 1);
+    for (const auto& group : kScreenUpdateGroups) {
+        in.flag(section::kScreenUpdate, group.key, s.*group.field, 1);
+    }
+    in.flag(section::kScreenUpdate, kScreenUpdate, s.screenUpdateEnabled, 1);
+}
+
+// Every value goes out as text: numbers as unsigned decimal.
+class Writer {
+  public:
+    explicit Writer(IniProfile& profile) : profile_(profile) {}
+
+    void put(std::string_view s, std::string_view k, std::uint32_t value) {
+        profile_.setString(s, k, std::to_string(value));
+    }
+    void put(std::string_view s, std::string_view k, std::string_view value) {
+        profile_.setString(s, k, value);
+    }
+
+  private:
+    IniProfile& profile_;
+};
+
+void writeFirstKeys(Writer& out, const AppSettings& s) {
+    using namespace key;
+    out.put(section::kAudio, kDriver, s.audioDriver);
+    out.put(section::kAudio, kInDevice, s.audioInDevice.view());
+    out.put(section::kAudio, kOutDevice, s.audioOutDevice.view());
+    out.put(section::kSerial, kPort, s.serialPort.view());
+    out.put(section::kSerial, kBaudRate, s.baudRate.view());
+    out.put(section::kSerial, kDataBits, s.dataBits.view());
+    out.put(section::kSerial, kStopBits, s.stopBits.view());
+    out.put(section::kSerial, kFlowControl, s.flowControl.view());
+    out.put(section::kSerial, kParity, s.parity.view());
+    out.put(section::kSysex, kDeviceId, s.sysexDeviceId.view());
+    out.put(section::kCommunication, kMode, s.mode.view());
+    // The delay goes out as the unsigned form of its 32-bit pattern.
+    out.put(section::kCommunication, kScreenRequestDelay,
+            static_cast<std::uint32_t>(s.screenRequestDelay.get()));
+    out.put(section::kHotkeys, kEnabled, s.hotkeysEnabled.get());
+}
+
+void writeScreenUpdate(Writer& out, const AppSettings& s) {
+    for (const auto& group : kScreenUpdateGroups) {
+        out.put(section::kScreenUpdate, group.key, (s.*group.field).get());
+    }
+    out.put(section::kScreenUpdate, key::kScreenUpdate, s.screenUpdateEnabled.get());
+}
+
+void writeLaterKeys(Writer& out, const AppSettings& s) {
+    using namespace key;
+    out.put(section::kHotkeys, kOnFocus, s.hotkeysOnFocusOnly.get());
+    out.put(section::kAudio, kIn1, s.audioIn1);
+    out.put(section::kAudio, kIn2, s.audioIn2);
+    out.put(section::kAudio, kOut1, s.audioOut1);
+    out.put(section::kAudio, kOut2, s.audioOut2);
+    out.put(section::kAudio, kMonoInput, s.monoInput);
+    out.put(section::kAudio, kDisableOutput, s.disableOutput);
+    out.put(section::kAudio, kIoVectorSize, s.ioVectorSize.view());
+    out.put(section::kAudio, kSignalVectorSize, s.signalVectorSize.view());
+    out.put(section::kAudio, kSampleRate, s.sampleRate.view());
+    out.put(section::kMidi, kInDevice, s.midiInDevice.view());
+    out.put(section::kMidi, kOutDevice, s.midiOutDevice.view());
+    out.put(section::kMidi, kInChannel, s.midiInChannel.get());
+    out.put(section::kMidi, kOutChannel, s.midiOutChannel.get());
+    out.put(section::kGlobal, kOnTop, s.alwaysOnTop.get());
+}
+
+}  // namespace
+
+void readSettingsFile(AppSettings& settings, const std::filesystem::path& path,
+                      const std::function<void(const AppSettings&)>& onModeRead) {
+    const IniProfile profile = IniProfile::load(path).value_or(IniProfile{});
+    const Reader in(profile);
+    readAudio(in, settings);
+    readMidi(in, settings);
+    readLinkChoice(in, settings);
+    if (onModeRead) {
+        onModeRead(settings);
+    }
+    readDisplayAndKeys(in, settings);
+}
+
+bool writeSettingsFile(const AppSettings& settings, const std::filesystem::path& path) {
+    // A file that exists but cannot be read is left alone rather than
+    // replaced by one that loses its other content.
+    auto profile = IniProfile::load(path);
+    if (!profile) {
+        return false;
+    }
+    Writer out(*profile);
+    writeFirstKeys(out, settings);
+    writeScreenUpdate(out, settings);
+    writeLaterKeys(out, settings);
+    return profile->save(path);
+}
+
+}  // namespace tessivane

@@ -1,0 +1,333 @@
+#include "platform/ini_profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace tessivane {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int digitValue(char c, unsigned base) {
+    int value = -1;
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else if (lowerAscii(c) >= 'a' && lowerAscii(c) <= 'f') {
+        value = lowerAscii(c) - 'a' + 10;
+    }
+    return value < static_cast<int>(base) ? value : -1;
+}
+
+std::string_view firstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// --- files -----------------------------------------------------------------
+
+bool readWholeFile(const std::filesystem::path& path, std::string& text, bool& missing) {
+    missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = (errno == ENOENT || errno == ENOTDIR);
+        return false;
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            text.append(buffer, static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t count = ::write(fd, data.data(), data.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// A fresh name per attempt, so that concurrent writers (two running copies
+// of the program) never share a temporary file.
+int createTemporaryNextTo(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path folder = target.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = "." + target.filename().string() + ".tmp-" +
+                                 std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temporary = folder / name;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Keeps the permissions a user gave the old file.
+void copyModeOf(const std::filesystem::path& target, int fd) {
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0) {
+        (void)::fchmod(fd, status.st_mode & 07777);
+    }
+}
+
+bool syncFolderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // Some file systems cannot sync a folder; the rename is then as durable
+    // as they make it.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+// Writes through a symbolic link to the file it names instead of replacing
+// the link itself.
+std::filesystem::path resolvedTarget(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        const auto resolved = std::filesystem::weakly_canonical(path, error);
+        if (!error) {
+            return resolved;
+        }
+    }
+    return path;
+}
+
+bool replaceFile(const std::filesystem::path& path, std::string_view data) {
+    const std::filesystem::path target = resolvedTarget(path);
+    std::filesystem::path temporary;
+    const int fd = createTemporaryNextTo(target, temporary);
+    if (fd < 0) {
+        return false;
+    }
+    copyModeOf(target, fd);
+    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return syncFolderOf(target);
+}
+
+}  // namespace
+
+// --- parsing and lookup ----------------------------------------------------------
+
+std::int32_t parseProfileInt(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) {
+        return 0;
+    }
+    bool negative = false;
+    if (text[at] == '+' || text[at] == '-') {
+        negative = text[at] == '-';
+        ++at;
+    }
+    unsigned base = 10;
+    if (text.substr(at, 2) == "0x" || text.substr(at, 2) == "0X") {
+        base = 16;
+        at += 2;
+    }
+    std::uint32_t value = 0;
+    for (; at < text.size() && digitValue(text[at], base) >= 0; ++at) {
+        value = value * base + static_cast<std::uint32_t>(digitValue(text[at], base));
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+IniProfile::Line IniProfile::parseLine(std::string_view raw) {
+    Line line;
+    line.raw = std::string(raw);
+    const std::string_view content = trim(raw);
+    if (content.empty() || content.front() == ';') {
+        return line;
+    }
+    const auto close = content.find(']');
+    if (content.front() == '[' && close != std::string_view::npos) {
+        line.kind = Kind::Section;
+        line.name = std::string(trim(content.substr(1, close - 1)));
+        return line;
+    }
+    const auto equals = content.find('=');
+    if (equals != std::string_view::npos && !trim(content.substr(0, equals)).empty()) {
+        line.kind = Kind::Entry;
+        line.name = std::string(trim(content.substr(0, equals)));
+        line.value = std::string(trim(content.substr(equals + 1)));
+    }
+    return line;
+}
+
+IniProfile::Line IniProfile::entryLine(std::string_view key, std::string_view value) {
+    Line line;
+    line.kind = Kind::Entry;
+    line.name = std::string(key);
+    line.value = std::string(trim(value));
+    line.raw = std::string(key) + "=" + std::string(value);
+    return line;
+}
+
+IniProfile IniProfile::parse(std::string_view text) {
+    IniProfile profile;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1);
+        }
+        profile.lines_.push_back(parseLine(raw));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return profile;
+}
+
+std::optional<IniProfile> IniProfile::load(const std::filesystem::path& path) {
+    std::string text;
+    bool missing = false;
+    if (!readWholeFile(path, text, missing)) {
+        return missing ? std::optional<IniProfile>(IniProfile{}) : std::nullopt;
+    }
+    return parse(text);
+}
+
+std::optional<std::size_t> IniProfile::findEntry(std::string_view section,
+                                                 std::string_view key) const {
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Kind::Section) {
+            inSection = sameName(line.name, section);
+        } else if (inSection && line.kind == Kind::Entry && sameName(line.name, key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniProfile::findSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, section)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// One past the last non-blank line of the section opened at `header`, so a
+// blank line that separates it from the next section stays after new keys.
+std::size_t IniProfile::endOfSection(std::size_t header) const {
+    std::size_t end = header + 1;
+    for (std::size_t i = header + 1; i < lines_.size() && lines_[i].kind != Kind::Section; ++i) {
+        if (!trim(lines_[i].raw).empty()) {
+            end = i + 1;
+        }
+    }
+    return end;
+}
+
+std::optional<std::string> IniProfile::find(std::string_view section, std::string_view key) const {
+    const auto index = findEntry(section, key);
+    if (!index) {
+        return std::nullopt;
+    }
+    return lines_[*index].value;
+}
+
+std::string IniProfile::getString(std::string_view section, std::string_view key,
+                                  std::string_view defaultValue) const {
+    return find(section, key).value_or(std::string(defaultValue));
+}
+
+std::int32_t IniProfile::getInt(std::string_view section, std::string_view key,
+                                std::int32_t defaultValue) const {
+    const auto value = find(section, key);
+    return value ? parseProfileInt(*value) : defaultValue;
+}
+
+void IniProfile::setString(std::string_view section, std::string_view key, std::string_view value) {
+    value = firstLine(value);
+    if (const auto entry = findEntry(section, key)) {
+        lines_[*entry] = entryLine(lines_[*entry].name, value);
+        return;
+    }
+    if (const auto header = findSection(section)) {
+        const auto end = static_cast<std::ptrdiff_t>(endOfSection(*header));
+        lines_.insert(lines_.begin() + end, entryLine(key, value));
+        return;
+    }
+    if (!lines_.empty() && !trim(lines_.back().raw).empty()) {
+        lines_.push_back(Line{});
+    }
+    lines_.push_back(parseLine("[" + std::string(section) + "]"));
+    lines_.push_back(entryLine(key, value));
+}
+
+std::string IniProfile::text() const {
+    std::string text;
+    for (const Line& line : lines_) {
+        text += line.raw;
+        text += '\n';
+    }
+    return text;
+}
+
+bool IniProfile::save(const std::filesystem::path& path) const {
+    return replaceFile(path, text());
+}
+
+}  // namespace tessivane

@@ -1,0 +1,336 @@
+#include "app/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/ini_profile.h"
+
+namespace tessivane {
+namespace {
+
+const char* const kDefaultFile =
+    "[audio]\n"
+    "driver=0\n"
+    "indev=Default Device\n"
+    "outdev=Default Device\n"
+    "in1=1\n"
+    "in2=2\n"
+    "out1=1\n"
+    "out2=2\n"
+    "monoinput=0\n"
+    "disableoutput=1\n"
+    "iovs=512\n"
+    "sigvs=32\n"
+    "sr=44100\n"
+    "\n"
+    "[serial]\n"
+    "port=COM3\n"
+    "baudrate=115200\n"
+    "databits=8\n"
+    "stopbits=2\n"
+    "flowcontrol=None\n"
+    "parity=None\n"
+    "\n"
+    "[sysex]\n"
+    "deviceid=1\n"
+    "\n"
+    "[communication]\n"
+    "mode=NONE\n"
+    "screenrequestdelay=100\n"
+    "\n"
+    "[hotkeys]\n"
+    "enabled=1\n"
+    "onfocus=1\n"
+    "\n"
+    "[screenupdate]\n"
+    "IDC_SCREEN_UPDATE_ON_NUMS=0\n"
+    "IDC_SCREEN_UPDATE_ON_UPDWN=1\n"
+    "IDC_SCREEN_UPDATE_ON_CXL=1\n"
+    "IDC_SCREEN_UPDATE_ON_ENT=1\n"
+    "IDC_SCREEN_UPDATE_ON_SOFT=1\n"
+    "IDC_SCREEN_UPDATE_ON_CURSOR=1\n"
+    "IDC_SCREEN_UPDATE_ON_SELECT=1\n"
+    "IDC_SCREEN_UPDATE_ON_PARAM=1\n"
+    "IDC_SCREEN_UPDATE_ON_PROGRAM=1\n"
+    "IDC_SCREEN_UPDATE_ON_PROC=1\n"
+    "IDC_SCREEN_UPDATE=1\n"
+    "\n"
+    "[midi]\n"
+    "indev=off\n"
+    "outdev=off\n"
+    "inchan=0\n"
+    "outchan=0\n"
+    "\n"
+    "[global]\n"
+    "ontop=0\n";
+
+// Every field away from its record default, texts at full capacity.
+AppSettings changedSettings() {
+    AppSettings s;
+    Flag* flags[] = {&s.updateOnNumbers,    &s.updateOnUpDown,      &s.updateOnCancel,
+                     &s.updateOnEnter,      &s.updateOnSoftKeys,    &s.updateOnArrows,
+                     &s.updateOnSelect,     &s.updateOnParameter,   &s.updateOnProgram,
+                     &s.updateOnProcessor,  &s.screenUpdateEnabled, &s.hotkeysEnabled,
+                     &s.hotkeysOnFocusOnly, &s.alwaysOnTop};
+    for (Flag* flag : flags) {
+        *flag = flag->get() ? 0 : 1;
+    }
+    s.mode = "SERIAL";
+    s.sysexDeviceId = "99";
+    s.serialPort = "/dev/ttyS9";
+    s.baudRate = "9600";
+    s.dataBits = "7";
+    s.stopBits = "1.5";
+    s.flowControl = "Hardware";
+    s.parity = "Space";
+    s.audioDriver = 1;
+    s.audioInDevice = std::string(99, 'i');
+    s.audioOutDevice = std::string(99, 'o');
+    s.sampleRate = "96000";
+    s.ioVectorSize = "1024";
+    s.signalVectorSize = "64";
+    s.audioIn1 = 3;
+    s.audioIn2 = 4;
+    s.audioOut1 = 5;
+    s.audioOut2 = 65535;
+    s.monoInput = 1;
+    s.disableOutput = 0;
+    s.midiInDevice = "H8000 In";
+    s.midiOutDevice = "H8000 Out";
+    s.midiInChannel = 16;
+    s.midiOutChannel = 9;
+    s.screenRequestDelay = -250;
+    return s;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        path_ = folder_ / "settings.ini";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void writeRaw(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string readRaw() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    AppSettings readBack() const {
+        AppSettings settings;
+        readSettingsFile(settings, path_);
+        return settings;
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+};
+
+TEST_F(SettingsStoreTest, FirstWriteFromDefaultsLaysOutTheWholeFile) {
+    ASSERT_TRUE(writeSettingsFile(AppSettings{}, path_));
+    EXPECT_EQ(readRaw(), kDefaultFile);
+}
+
+TEST_F(SettingsStoreTest, EveryFieldSurvivesWriteAndRead) {
+    const AppSettings changed = changedSettings();
+    ASSERT_TRUE(writeSettingsFile(changed, path_));
+    EXPECT_TRUE(readBack() == changed);
+
+    // A second write over the complete file changes values only.
+    ASSERT_TRUE(writeSettingsFile(AppSettings{}, path_));
+    EXPECT_EQ(readRaw(), kDefaultFile);
+}
+
+TEST_F(SettingsStoreTest, MissingKeysTakeTheirMissingDefaults) {
+    writeRaw("[communication]\nmode=SERIAL\n");
+    AppSettings settings;
+    readSettingsFile(settings, path_);
+
+    AppSettings expected;
+    expected.mode = "SERIAL";
+    expected.updateOnNumbers = 1;
+    expected.disableOutput = 0;
+    expected.midiInDevice = "no input";
+    expected.midiOutDevice = "no output";
+    EXPECT_TRUE(settings == expected);
+
+    ASSERT_TRUE(writeSettingsFile(settings, path_));
+    std::string rewritten = kDefaultFile;
+    const std::string communication = "[communication]\nmode=NONE\nscreenrequestdelay=100\n\n";
+    rewritten.erase(rewritten.find(communication), communication.size());
+    rewritten = "[communication]\nmode=SERIAL\nscreenrequestdelay=100\n\n" + rewritten;
+    for (const auto& [from, to] :
+         {std::pair{"IDC_SCREEN_UPDATE_ON_NUMS=0", "IDC_SCREEN_UPDATE_ON_NUMS=1"},
+          {"disableoutput=1", "disableoutput=0"},
+          {"indev=off", "indev=no input"},
+          {"outdev=off", "outdev=no output"}}) {
+        rewritten.replace(rewritten.find(from), std::string(from).size(), to);
+    }
+    EXPECT_EQ(readRaw(), rewritten);
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileReadsAsAllMissing) {
+    std::filesystem::create_directory(path_);
+    AppSettings settings;
+    readSettingsFile(settings, path_);
+    EXPECT_EQ(settings.midiInDevice, "no input");
+    EXPECT_EQ(settings.updateOnNumbers.get(), 1);
+    EXPECT_FALSE(writeSettingsFile(settings, path_));
+    EXPECT_FALSE(writeSettingsFile(settings, folder_ / "missing" / "settings.ini"));
+}
+
+TEST_F(SettingsStoreTest, WriteKeepsOtherContent) {
+    writeRaw("; kept\n[global]\nontop=1\ntheme=dark\n\n[extra]\nfoo=bar\n");
+    ASSERT_TRUE(writeSettingsFile(AppSettings{}, path_));
+    const std::string text = readRaw();
+    EXPECT_TRUE(
+        text.starts_with("; kept\n[global]\nontop=0\ntheme=dark\n\n[extra]\nfoo=bar\n\n[audio]\n"))
+        << text;
+}
+
+TEST_F(SettingsStoreTest, ModeCallbackRunsBetweenSerialKeysAndTheRest) {
+    writeRaw(
+        "[global]\nontop=1\n[communication]\nscreenrequestdelay=250\nmode=SERIAL\n"
+        "[serial]\nport=COM7\n");
+    int calls = 0;
+    AppSettings seen;
+    AppSettings settings;
+    readSettingsFile(settings, path_, [&](const AppSettings& soFar) {
+        ++calls;
+        seen = soFar;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen.serialPort, "COM7");
+    EXPECT_EQ(seen.mode, "SERIAL");
+    EXPECT_EQ(seen.midiInDevice, "no input");
+    EXPECT_EQ(seen.screenRequestDelay.get(), 100);
+    EXPECT_EQ(seen.alwaysOnTop.get(), 0);
+    EXPECT_EQ(settings.screenRequestDelay.get(), 250);
+    EXPECT_EQ(settings.alwaysOnTop.get(), 1);
+}
+
+struct ValueCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    std::string stored;
+    std::string (*field)(const AppSettings&);
+    std::string read;
+    std::string written;
+};
+
+class SettingsValueTest : public SettingsStoreTest,
+                          public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(SettingsValueTest, ReadsAndWritesByTheRuleOfItsKind) {
+    const ValueCase& c = GetParam();
+    writeRaw("[" + std::string(c.section) + "]\n" + c.key + "=" + c.stored + "\n");
+    const AppSettings settings = readBack();
+    EXPECT_EQ(c.field(settings), c.read);
+
+    ASSERT_TRUE(writeSettingsFile(settings, path_));
+    const auto profile = IniProfile::load(path_);
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->find(c.section, c.key), c.written);
+    EXPECT_EQ(c.field(readBack()), c.read);
+}
+
+std::string number(unsigned value) {
+    return std::to_string(value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsValueTest,
+    ::testing::Values(
+        ValueCase{"FlagAnyNonZeroIsOne", "global", "ontop", "7",
+                  [](const AppSettings& s) { return number(s.alwaysOnTop); }, "1", "1"},
+        ValueCase{"FlagNegativeIsOne", "hotkeys", "enabled", "-1",
+                  [](const AppSettings& s) { return number(s.hotkeysEnabled); }, "1", "1"},
+        ValueCase{"FlagZero", "screenupdate", "IDC_SCREEN_UPDATE_ON_PROC", "0",
+                  [](const AppSettings& s) { return number(s.updateOnProcessor); }, "0", "0"},
+        ValueCase{"FlagText", "screenupdate", "IDC_SCREEN_UPDATE", "yes",
+                  [](const AppSettings& s) { return number(s.screenUpdateEnabled); }, "0", "0"},
+        ValueCase{"WordFlagKeepsMonoInput", "audio", "monoinput", "1",
+                  [](const AppSettings& s) { return number(s.monoInput); }, "1", "1"},
+        ValueCase{"WordFlagAnyNonZeroIsOne", "audio", "disableoutput", "2",
+                  [](const AppSettings& s) { return number(s.disableOutput); }, "1", "1"},
+        ValueCase{"WordKeepsLow16Bits", "midi", "inchan", "65537",
+                  [](const AppSettings& s) { return number(s.midiInChannel); }, "1", "1"},
+        ValueCase{"WordOfNegative", "audio", "out2", "-1",
+                  [](const AppSettings& s) { return number(s.audioOut2); }, "65535", "65535"},
+        ValueCase{"DelayNegativeWritesItsPattern", "communication", "screenrequestdelay", "-5",
+                  [](const AppSettings& s) { return std::to_string(s.screenRequestDelay); }, "-5",
+                  "4294967291"},
+        ValueCase{"DelayPatternReadsNegative", "communication", "screenrequestdelay", "4294967291",
+                  [](const AppSettings& s) { return std::to_string(s.screenRequestDelay); }, "-5",
+                  "4294967291"},
+        ValueCase{"ShortTextKeepsNine", "serial", "port", "COM123456789",
+                  [](const AppSettings& s) { return s.serialPort.str(); }, "COM123456",
+                  "COM123456"},
+        ValueCase{"LongTextKeeps99", "audio", "indev", std::string(120, 'd'),
+                  [](const AppSettings& s) { return s.audioInDevice.str(); }, std::string(99, 'd'),
+                  std::string(99, 'd')},
+        ValueCase{"ModeKeptAsRead", "communication", "mode", "sysex",
+                  [](const AppSettings& s) { return s.mode.str(); }, "sysex", "sysex"},
+        ValueCase{"EmptyText", "sysex", "deviceid", "",
+                  [](const AppSettings& s) { return s.sysexDeviceId.str(); }, "", ""}),
+    [](const auto& info) { return info.param.name; });
+
+// A writer killed at any moment leaves settings.ini as one complete version.
+// Lines the store keeps make each write long enough for kills to land inside
+// it, where a file rewritten in place would be left truncated.
+TEST_F(SettingsStoreTest, KilledWriterNeverLeavesADamagedFile) {
+    std::string notes = "[notes]\n";
+    for (int line = 0; line < 400; ++line) {
+        notes += "; note " + std::to_string(line) + " " + std::string(2000, 'x') + "\n";
+    }
+    writeRaw(notes);
+    const AppSettings first;
+    const AppSettings second = changedSettings();
+    ASSERT_TRUE(writeSettingsFile(second, path_));
+    const std::string secondText = readRaw();
+    ASSERT_TRUE(writeSettingsFile(first, path_));
+    const std::string firstText = readRaw();
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pauseUs(0, 100000);
+    for (int round = 0; round < 50; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) {
+                writeSettingsFile(i % 2 ? first : second, path_);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        const std::string text = readRaw();
+        ASSERT_TRUE(text == firstText || text == secondText)
+            << "round " << round << ": " << text.size() << " bytes";
+        const AppSettings read = readBack();
+        ASSERT_TRUE(read == first || read == second) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace tessivane
