@@ -1,0 +1,384 @@
+#include "platform/serial_port_lib.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include <serial.h>
+
+namespace tessivane {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Far beyond any timeout the link uses, yet small enough that adding it to
+// the steady clock cannot overflow.
+constexpr std::uint64_t kLongestBudgetMs = std::uint64_t{1} << 40;
+
+// Long enough for the library to make one write attempt on a device that is
+// ready; a transfer's deadline can be passed by at most this much.
+constexpr std::uint32_t kLibraryWriteMs = 10;
+
+constexpr short kDeviceFailure = POLLHUP | POLLERR | POLLNVAL;
+
+[[noreturn]] void throwSystemError(int line, int error) {
+    throw serial::IOException(__FILE_NAME__, line, error);
+}
+
+// The number n of "COMn", if `name` is one.
+std::optional<unsigned> comPortNumber(std::string_view name) {
+    constexpr std::string_view kPrefix = "com";
+    if (name.size() <= kPrefix.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) {
+            return std::nullopt;
+        }
+    }
+    const std::string_view digits = name.substr(kPrefix.size());
+    if (digits.front() == '0') {
+        return std::nullopt;
+    }
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::chrono::steady_clock::time_point steadyNow() {
+    return std::chrono::steady_clock::now();
+}
+
+// Opens the device a second time and locks it the way Linux serial tools do,
+// so that two programs never share the port. Returns the descriptor that
+// holds the lock.
+int lockDevice(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throwSystemError(__LINE__, errno);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            throw serial::IOException(__FILE_NAME__, __LINE__,
+                                      "Serial port is in use by another program");
+        }
+        throwSystemError(__LINE__, error);
+    }
+    return fd;
+}
+
+serial::bytesize_t checkedBytesize(int dataBits) {
+    if (dataBits < serial::fivebits || dataBits > serial::eightbits) {
+        throw std::invalid_argument("invalid char len");
+    }
+    return static_cast<serial::bytesize_t>(dataBits);
+}
+
+serial::parity_t checkedParity(Parity parity) {
+    if (parity > Parity::Space) {
+        throw std::invalid_argument("invalid parity");
+    }
+    return static_cast<serial::parity_t>(parity);
+}
+
+serial::stopbits_t checkedStopbits(StopBits stopBits) {
+    switch (stopBits) {
+        case StopBits::One:
+            return serial::stopbits_one;
+        case StopBits::Two:
+            return serial::stopbits_two;
+        case StopBits::OnePointFive:
+            return serial::stopbits_one_point_five;
+    }
+    throw std::invalid_argument("invalid stop bit");
+}
+
+serial::flowcontrol_t checkedFlowcontrol(FlowControl flow) {
+    switch (flow) {
+        case FlowControl::None:
+            return serial::flowcontrol_none;
+        case FlowControl::Software:
+            return serial::flowcontrol_software;
+        case FlowControl::Hardware:
+            return serial::flowcontrol_hardware;
+    }
+    throw std::invalid_argument("invalid flow control");
+}
+
+}  // namespace
+
+std::string devicePathForPortName(std::string_view name) {
+    if (name.empty() || name.front() == '/') {
+        return std::string(name);
+    }
+    if (const auto number = comPortNumber(name)) {
+        return "/dev/ttyS" + std::to_string(*number - 1);
+    }
+    return "/dev/" + std::string(name);
+}
+
+std::size_t transferWithinBudget(std::size_t wanted, milliseconds budget, const SteadyClock& clock,
+                                 const TransferStep& step) {
+    if (wanted == 0) {
+        return 0;
+    }
+    const auto deadline = clock() + budget;
+    std::size_t done = 0;
+    for (;;) {
+        const auto left =
+            std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(deadline - clock()));
+        done += step(done, std::min(left, kLongestSingleWait));
+        if (done >= wanted || clock() >= deadline) {
+            return done;
+        }
+    }
+}
+
+milliseconds timeoutBudget(std::uint32_t constant, std::uint32_t multiplier, std::size_t count) {
+    const std::uint64_t room = kLongestBudgetMs - constant;
+    if (multiplier != 0 && count > room / multiplier) {
+        return milliseconds{kLongestBudgetMs};
+    }
+    return milliseconds{constant + std::uint64_t{multiplier} * count};
+}
+
+// The library's own timeouts never change: a read takes what the device
+// holds, a write what it accepts within kLibraryWriteMs (the library makes no
+// write attempt at all with less). All other waiting is done on the lock
+// descriptor, whose readiness is the device's own, so no setting the library
+// reads during a transfer is ever written while one runs.
+LibSerialPort::LibSerialPort()
+    : serial_(std::make_unique<serial::Serial>(
+          "", 115200, serial::Timeout(0, 0, 0, kLibraryWriteMs, 0), serial::eightbits,
+          serial::parity_none, serial::stopbits_two, serial::flowcontrol_none)) {}
+
+LibSerialPort::~LibSerialPort() {
+    auto life = ownLifecycle();
+    try {
+        closeLocked();
+    } catch (const std::exception&) {
+        // Nobody is left to report to.
+    }
+    if (deviceLockFd_ >= 0) {
+        ::close(deviceLockFd_);
+    }
+}
+
+std::shared_lock<std::shared_mutex> LibSerialPort::shareLifecycle() const {
+    std::lock_guard gate(entryGate_);
+    return std::shared_lock(lifecycle_);
+}
+
+std::unique_lock<std::shared_mutex> LibSerialPort::ownLifecycle() {
+    std::lock_guard gate(entryGate_);
+    return std::unique_lock(lifecycle_);
+}
+
+void LibSerialPort::open() {
+    auto life = ownLifecycle();
+    openLocked();
+}
+
+// The lock is taken before the library touches the device, so a port that
+// another program holds is not reconfigured under it.
+void LibSerialPort::openLocked() {
+    if (serial_->isOpen()) {
+        throw serial::SerialException("Serial port already open.");
+    }
+    if (portName_.empty()) {
+        throw std::invalid_argument("Empty port is invalid.");
+    }
+    const std::string path = devicePathForPortName(portName_);
+    const int lockFd = lockDevice(path);
+    try {
+        serial_->setPort(path);
+        serial_->open();
+    } catch (...) {
+        ::close(lockFd);
+        throw;
+    }
+    deviceLockFd_ = lockFd;
+}
+
+void LibSerialPort::close() {
+    auto life = ownLifecycle();
+    closeLocked();
+}
+
+// If the library fails to close, the port is still open and keeps its lock.
+void LibSerialPort::closeLocked() {
+    serial_->close();
+    if (deviceLockFd_ >= 0) {
+        ::close(std::exchange(deviceLockFd_, -1));
+    }
+}
+
+bool LibSerialPort::isOpen() const {
+    auto life = shareLifecycle();
+    return serial_->isOpen();
+}
+
+std::size_t LibSerialPort::available() {
+    auto life = shareLifecycle();
+    return serial_->available();
+}
+
+std::size_t LibSerialPort::read(std::vector<std::uint8_t>& buffer, std::size_t size) {
+    auto life = shareLifecycle();
+    std::lock_guard reading(readMutex_);
+    requireOpen("Serial::read");
+    const SerialTimeouts timeouts = currentTimeouts();
+    const std::size_t kept = buffer.size();
+    buffer.resize(kept + size);
+    try {
+        const std::size_t got = transferWithinBudget(
+            size, timeoutBudget(timeouts.readConstant, timeouts.readMultiplier, size), steadyNow,
+            [&](std::size_t done, milliseconds slice) {
+                return readStep(buffer.data() + kept + done, size - done, slice);
+            });
+        buffer.resize(kept + got);
+        return got;
+    } catch (...) {
+        buffer.resize(kept);
+        throw;
+    }
+}
+
+std::size_t LibSerialPort::write(const std::uint8_t* data, std::size_t size) {
+    auto life = shareLifecycle();
+    std::lock_guard writing(writeMutex_);
+    requireOpen("Serial::write");
+    const SerialTimeouts timeouts = currentTimeouts();
+    return transferWithinBudget(
+        size, timeoutBudget(timeouts.writeConstant, timeouts.writeMultiplier, size), steadyNow,
+        [&](std::size_t done, milliseconds slice) {
+            return writeStep(data + done, size - done, slice);
+        });
+}
+
+void LibSerialPort::flush() {
+    auto life = shareLifecycle();
+    std::scoped_lock both(readMutex_, writeMutex_);
+    serial_->flush();
+}
+
+void LibSerialPort::requireOpen(const char* operation) const {
+    if (!serial_->isOpen()) {
+        throw serial::PortNotOpenedException(operation);
+    }
+}
+
+SerialTimeouts LibSerialPort::currentTimeouts() const {
+    std::lock_guard settings(settingsMutex_);
+    return timeouts_;
+}
+
+// The poll events that came within `slice`, 0 if none did. A signal counts
+// as a wait without events; the caller's deadline decides what follows.
+short LibSerialPort::waitForDevice(short events, milliseconds slice) const {
+    pollfd device{deviceLockFd_, events, 0};
+    const int ready = ::poll(&device, 1, static_cast<int>(slice.count()));
+    if (ready < 0) {
+        if (errno == EINTR) {
+            return 0;
+        }
+        throwSystemError(__LINE__, errno);
+    }
+    return ready == 0 ? 0 : device.revents;
+}
+
+// A device that reports input but yields none has gone away (the far end
+// hung up or the adapter was unplugged): that is an I/O error, not a timeout.
+std::size_t LibSerialPort::readStep(std::uint8_t* into, std::size_t size, milliseconds slice) {
+    const short events = waitForDevice(POLLIN, slice);
+    if (events == 0) {
+        return 0;
+    }
+    const std::size_t got = (events & POLLIN) != 0 ? serial_->read(into, size) : 0;
+    if (got == 0) {
+        throwSystemError(__LINE__, EIO);
+    }
+    return got;
+}
+
+std::size_t LibSerialPort::writeStep(const std::uint8_t* data, std::size_t size,
+                                     milliseconds slice) {
+    const short events = waitForDevice(POLLOUT, slice);
+    if ((events & POLLOUT) != 0) {
+        return serial_->write(data, size);
+    }
+    if ((events & kDeviceFailure) != 0) {
+        throwSystemError(__LINE__, EIO);
+    }
+    return 0;
+}
+
+void LibSerialPort::setPort(const std::string& name) {
+    auto life = ownLifecycle();
+    if (!serial_->isOpen()) {
+        portName_ = name;
+        return;
+    }
+    closeLocked();
+    portName_ = name;
+    openLocked();
+}
+
+void LibSerialPort::setBaudrate(std::uint32_t baud) {
+    auto life = shareLifecycle();
+    std::lock_guard settings(settingsMutex_);
+    serial_->setBaudrate(baud);
+}
+
+void LibSerialPort::setBytesize(int dataBits) {
+    const serial::bytesize_t bytesize = checkedBytesize(dataBits);
+    auto life = shareLifecycle();
+    std::lock_guard settings(settingsMutex_);
+    serial_->setBytesize(bytesize);
+}
+
+void LibSerialPort::setParity(Parity parity) {
+    const serial::parity_t checked = checkedParity(parity);
+    auto life = shareLifecycle();
+    std::lock_guard settings(settingsMutex_);
+    serial_->setParity(checked);
+}
+
+void LibSerialPort::setStopbits(StopBits stopBits) {
+    const serial::stopbits_t checked = checkedStopbits(stopBits);
+    auto life = shareLifecycle();
+    std::lock_guard settings(settingsMutex_);
+    serial_->setStopbits(checked);
+}
+
+void LibSerialPort::setFlowcontrol(FlowControl flow) {
+    const serial::flowcontrol_t checked = checkedFlowcontrol(flow);
+    auto life = shareLifecycle();
+    std::lock_guard settings(settingsMutex_);
+    serial_->setFlowcontrol(checked);
+}
+
+// Timeouts stay here: the library's own never change and the waiting is ours.
+void LibSerialPort::setTimeout(const SerialTimeouts& timeouts) {
+    std::lock_guard settings(settingsMutex_);
+    timeouts_ = timeouts;
+}
+
+}  // namespace tessivane

@@ -1,0 +1,107 @@
+// The RS-232 port on Debian's serial library (serial::Serial), with what the
+// library leaves out: an exclusive lock on the device against other programs,
+// a lifecycle lock so that no close runs under a read or write in progress, and
+// read and write timeouts that hold at any length (the library's own waits
+// overshoot by seconds once they pass about 2 s).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace serial {
+class Serial;
+}
+
+namespace tessivane {
+
+// Port names as the user writes them, as device paths: a name is relative to
+// /dev ("ttyUSB0", "pts/3"), an absolute path stays as it is, and "COMn"
+// (any case, n >= 1) is /dev/ttyS(n-1). An empty name stays empty.
+std::string devicePathForPortName(std::string_view name);
+
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// No single wait of a transfer is longer than this: the longest wait the
+// serial library times correctly, so a step may hand its slice on to it.
+inline constexpr std::chrono::milliseconds kLongestSingleWait{2000};
+
+// One attempt of a transfer: `done` bytes have moved so far; the attempt may
+// wait at most `slice` for the device and returns the count it moved.
+using TransferStep = std::function<std::size_t(std::size_t done, std::chrono::milliseconds slice)>;
+
+// Repeats `step` until `wanted` bytes have moved or `budget` has passed on
+// `clock`, giving each attempt the time left (at most kLongestSingleWait).
+// The first attempt is made even with no time left. Returns the count moved.
+std::size_t transferWithinBudget(std::size_t wanted, std::chrono::milliseconds budget,
+                                 const SteadyClock& clock, const TransferStep& step);
+
+// constant + multiplier * count milliseconds, saturating instead of wrapping.
+std::chrono::milliseconds timeoutBudget(std::uint32_t constant, std::uint32_t multiplier,
+                                        std::size_t count);
+
+class LibSerialPort : public SerialPort {
+  public:
+    // Closed, no port name, 115200 baud, 8 data bits, no parity, 2 stop bits,
+    // no flow control, all timeouts 0.
+    LibSerialPort();
+    ~LibSerialPort() override;
+    LibSerialPort(const LibSerialPort&) = delete;
+    LibSerialPort& operator=(const LibSerialPort&) = delete;
+
+    void open() override;
+    void close() override;
+    bool isOpen() const override;
+    std::size_t available() override;
+    std::size_t read(std::vector<std::uint8_t>& buffer, std::size_t size) override;
+    std::size_t write(const std::uint8_t* data, std::size_t size) override;
+    void flush() override;
+
+    void setPort(const std::string& name) override;
+    void setBaudrate(std::uint32_t baud) override;
+    void setBytesize(int dataBits) override;
+    void setParity(Parity parity) override;
+    void setStopbits(StopBits stopBits) override;
+    void setFlowcontrol(FlowControl flow) override;
+    void setTimeout(const SerialTimeouts& timeouts) override;
+
+  private:
+    std::shared_lock<std::shared_mutex> shareLifecycle() const;
+    std::unique_lock<std::shared_mutex> ownLifecycle();
+    void openLocked();
+    void closeLocked();
+    void requireOpen(const char* operation) const;
+    SerialTimeouts currentTimeouts() const;
+    short waitForDevice(short events, std::chrono::milliseconds slice) const;
+    std::size_t readStep(std::uint8_t* into, std::size_t size, std::chrono::milliseconds slice);
+    std::size_t writeStep(const std::uint8_t* data, std::size_t size,
+                          std::chrono::milliseconds slice);
+
+    // Open, close and a port change own `lifecycle_`; every other call shares
+    // it. Taking `entryGate_` first lets a waiting owner keep new sharers out,
+    // so a close is not starved by a stream of reads and writes.
+    mutable std::mutex entryGate_;
+    mutable std::shared_mutex lifecycle_;
+    // One read at a time and one write at a time; a flush takes both, so it
+    // never discards bytes between a read's wait and its take.
+    std::mutex readMutex_;
+    std::mutex writeMutex_;
+    // Setters change the library's settings one at a time.
+    mutable std::mutex settingsMutex_;
+
+    std::unique_ptr<serial::Serial> serial_;
+    std::string portName_;     // changed only with `lifecycle_` owned
+    int deviceLockFd_ = -1;    // held while open; changed only with `lifecycle_` owned
+    SerialTimeouts timeouts_;  // guarded by `settingsMutex_`
+};
+
+}  // namespace tessivane
