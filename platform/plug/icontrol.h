@@ -54,6 +54,12 @@ public:
     IGraphics* graphics() const { return graphics_; }
     // Frame tick, before draw: the dirty mark becomes the redraw request, which is cleared.
     void clean() { dirty_.store(redrawRequested_.exchange(false)); }
+    // Frame tick, after draw: a redraw requested while drawing keeps the control dirty.
+    void settleRedrawRequest() {
+        if (redrawRequested_.exchange(false)) {
+            dirty_.store(true);
+        }
+    }
     // Rescale: rect and hit rect become the base rect times the scale.
     void applyScale(double scale);
 

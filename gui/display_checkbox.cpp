@@ -1,0 +1,60 @@
+#include "gui/display_checkbox.h"
+
+#include "controller/tessivane_controller.h"
+#include "gui/panel_layout.h"
+#include "platform/plug/draw_context.h"
+#include "platform/plug/igraphics.h"
+
+namespace tessivane {
+
+namespace {
+
+int trunc(double value) {
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+DisplayScreenCheckbox::DisplayScreenCheckbox() : IControl(kCheckboxRect) {
+    doubleClickAsPress_ = true;
+    onScale(1.0);
+}
+
+void DisplayScreenCheckbox::setScreenUpdate(bool on) {
+    checked_.store(on);
+    markDirty(false);
+    if (IGraphics* gui = graphics()) {
+        const int height = on ? kGuiHeight : kGuiHeightWithoutDisplay;
+        gui->resizeWindow(trunc(kGuiWidth * scale_), trunc(height * scale_));
+    }
+    if (hook_) {
+        hook_(on);
+    }
+}
+
+void DisplayScreenCheckbox::onScale(double scale) {
+    scale_ = scale;
+    const int left = kCheckboxRect.left;
+    const int top = kCheckboxRect.top;
+    box_ = {trunc(left * scale), trunc(top * scale), trunc((left + kCheckboxSize) * scale),
+            trunc((top + kCheckboxSize) * scale)};
+}
+
+// A box whose four coordinates are all 0 holds no point.
+void DisplayScreenCheckbox::onPress(int x, int y, MouseButton) {
+    if (box_ != IRect{} && box_.contains(x, y)) {
+        setScreenUpdate(!checked_.load());
+    }
+}
+
+void DisplayScreenCheckbox::draw(IDrawContext& context) {
+    const IRect& b = box_;
+    context.fillRect({b.left - 1, b.top - 1, b.right + 1, b.bottom + 1}, kCheckboxFrameArgb, 1.0);
+    context.fillRect(b, kCheckboxFaceArgb, 1.0);
+    if (checked_.load()) {
+        context.fillRect({b.left + 2, b.top + 2, b.right - 2, b.bottom - 2}, kCheckboxMarkArgb,
+                         1.0);
+    }
+}
+
+}  // namespace tessivane

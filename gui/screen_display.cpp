@@ -1,0 +1,153 @@
+#include "gui/screen_display.h"
+
+#include <exception>
+#include <utility>
+
+#include "gui/panel_layout.h"
+#include "platform/debug_trace.h"
+#include "platform/plug/igraphics.h"
+#include "protocol/key_table.h"
+
+namespace tessivane {
+
+namespace {
+
+constexpr std::array<int, ScreenBitmapDisplay::kZoneCount> kZoneParameters{
+    kSoftKey1, kSoftKey2, kSoftKey3, kSoftKey4, kProcessor};
+constexpr int kKeyHoldMs = 50;
+constexpr int kHintTextPx = 24;
+
+int trunc(double value) {
+    return static_cast<int>(value);
+}
+
+// A zone whose four coordinates are all 0 has not been computed yet.
+bool zoneHolds(const IRect& zone, int x, int y) {
+    return zone != IRect{} && zone.contains(x, y);
+}
+
+}  // namespace
+
+ScreenBitmapDisplay::ScreenBitmapDisplay(std::function<void()> requestScreen, Sleeper& sleeper)
+    : IControl(kScreenDisplayRect), requestScreen_(std::move(requestScreen)), sleeper_(sleeper) {
+    onScale(1.0);
+}
+
+void ScreenBitmapDisplay::installImage(ScreenImage image) {
+    {
+        std::lock_guard lock(mutex_);
+        image_ = std::move(image);
+        rescaleLocked(scale_);
+    }
+    busy_.exchange(false);
+    markDirty(false);
+}
+
+std::optional<ScreenImage> ScreenBitmapDisplay::currentImage() const {
+    std::lock_guard lock(mutex_);
+    return image_;
+}
+
+ScreenBitmapDisplay::ClickZones ScreenBitmapDisplay::clickZones() const {
+    std::lock_guard lock(mutex_);
+    return zones_;
+}
+
+void ScreenBitmapDisplay::onScale(double scale) {
+    std::lock_guard lock(mutex_);
+    rescaleLocked(scale);
+}
+
+void ScreenBitmapDisplay::rescaleLocked(double scale) {
+    scale_ = scale;
+    textStyle_ = ITextStyle{"Calibri", true, trunc(kHintTextPx * scale), kOpaqueWhite};
+    if (!image_) {
+        return;
+    }
+    rebuildScaledImageLocked();
+    computeClickZonesLocked();
+}
+
+void ScreenBitmapDisplay::rebuildScaledImageLocked() {
+    scaledImage_.reset();
+    try {
+        Bitmap scaled = scaleBitmap(image_->bitmap, trunc(kScreenImageWidth * scale_),
+                                    trunc(kScreenImageHeight * scale_));
+        if (!scaled.isEmpty()) {
+            scaledImage_ = std::move(scaled);
+            return;
+        }
+    } catch (const std::exception&) {
+        // Reported below like an empty result: the hint stays up.
+    }
+    debugTrace("Error Resizing Bitmap");
+}
+
+// The zones follow the unit's soft-key labels along the bottom fifth of the
+// image. The right and bottom edges are scaled twice, so above scale 1.0 the
+// zones reach past the display; clicks outside its rectangle never get here.
+void ScreenBitmapDisplay::computeClickZonesLocked() {
+    const double s = scale_;
+    const IRect& origin = kScreenDisplayRect;
+    const int x = trunc(origin.left * s);
+    const int y = trunc(origin.top * s);
+    const int r = trunc((origin.left + trunc(kScreenImageWidth * s)) * s);
+    const int b = trunc((origin.top + trunc(kScreenImageHeight * s)) * s);
+    const int t = y + trunc((b - y) / (1.25 * s));
+    zones_ = {{
+        {x + trunc(7 * s), t, trunc(r / (3.9 * s)), b},
+        {x + trunc(100 * s), t, trunc(r / (2 * s)), b},
+        {x + trunc(198 * s), t, trunc(r / (1.35 * s)), b},
+        {x + trunc(292 * s), t, r, b},
+        {x, y, trunc(x + 15 * s), trunc(y + 13 * s)},
+    }};
+}
+
+std::optional<int> ScreenBitmapDisplay::zoneParameterAt(int x, int y) const {
+    std::lock_guard lock(mutex_);
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        if (zoneHolds(zones_[zone], x, y)) {
+            return kZoneParameters[zone];
+        }
+    }
+    return std::nullopt;
+}
+
+void ScreenBitmapDisplay::onPress(int x, int y, MouseButton) {
+    // The lock is released before the key is held down for its 50 ms.
+    if (const std::optional<int> paramIndex = zoneParameterAt(x, y)) {
+        pressKey(*paramIndex);
+    }
+}
+
+void ScreenBitmapDisplay::pressKey(int paramIndex) {
+    IGraphics* gui = graphics();
+    if (gui == nullptr) {
+        return;
+    }
+    gui->showParameter(paramIndex, 1.0);
+    gui->reportParameter(paramIndex, 1.0);
+    sleeper_.sleepMs(kKeyHoldMs);
+    gui->showParameter(paramIndex, 0.0);
+    gui->reportParameter(paramIndex, 0.0);
+}
+
+void ScreenBitmapDisplay::onDoubleClick(int, int) {
+    if (requestScreen_) {
+        requestScreen_();
+    }
+}
+
+void ScreenBitmapDisplay::draw(IDrawContext& context) {
+    std::lock_guard lock(mutex_);
+    if (busy_.load()) {
+        return;
+    }
+    if (scaledImage_) {
+        context.drawBitmap(*scaledImage_, rect());
+    } else {
+        context.drawText(textStyle_, kScreenDisplayHint, rect());
+    }
+}
+
+}  // namespace tessivane

@@ -1,0 +1,68 @@
+// The mirrored LCD under the panel picture: the latest screen image stretched
+// to the display, a hint before the first one, click zones on the soft-key
+// labels and the processor corner, and a double click that asks for a fresh
+// screen.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "controller/panel_targets.h"
+#include "controller/screen_image.h"
+#include "controller/tessivane_controller.h"
+#include "platform/plug/draw_context.h"
+#include "platform/plug/icontrol.h"
+#include "platform/sleeper.h"
+
+namespace tessivane {
+
+inline constexpr const char* kScreenDisplayHint = "DOUBLE CLICK TO REFRESH SCREEN";
+
+class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
+  public:
+    // Soft keys 1 to 4, then the processor key.
+    static constexpr int kZoneCount = 5;
+    using ClickZones = std::array<IRect, kZoneCount>;
+
+    // `requestScreen` runs on a double click; `sleeper` holds a zone's key down.
+    ScreenBitmapDisplay(std::function<void()> requestScreen, Sleeper& sleeper);
+    explicit ScreenBitmapDisplay(TessivaneController& controller)
+        : ScreenBitmapDisplay([&controller] { controller.requestScreen(0); },
+                              controller.sleeper()) {}
+
+    bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
+    void installImage(ScreenImage image) override;
+
+    // Copies taken under the display's lock, for any thread.
+    std::optional<ScreenImage> currentImage() const;
+    ClickZones clickZones() const;
+
+    void onPress(int x, int y, MouseButton button) override;
+    void onDoubleClick(int x, int y) override;
+    void draw(IDrawContext& context) override;
+    void onScale(double scale) override;
+
+  private:
+    void rescaleLocked(double scale);
+    void rebuildScaledImageLocked();
+    void computeClickZonesLocked();
+    std::optional<int> zoneParameterAt(int x, int y) const;
+    void pressKey(int paramIndex);
+
+    std::function<void()> requestScreen_;
+    Sleeper& sleeper_;
+    std::atomic<bool> busy_{false};
+    // Keeps installImage, onScale and draw apart, so that no draw uses a
+    // scaled image that is being replaced.
+    mutable std::mutex mutex_;
+    double scale_ = 1.0;
+    ITextStyle textStyle_;
+    std::optional<ScreenImage> image_;
+    std::optional<Bitmap> scaledImage_;
+    ClickZones zones_{};
+};
+
+}  // namespace tessivane

@@ -1,0 +1,129 @@
+#include "platform/plug/draw_context.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tessivane {
+
+namespace {
+
+// The bitmap's pixels already have the layout of an ARGB32 image surface, so
+// cairo draws on them in place.
+cairo_surface_t* surfaceFor(const Bitmap& bitmap) {
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.pixels.data()));
+    return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, bitmap.width,
+                                               bitmap.height, bitmap.width * 4);
+}
+
+double channel(std::uint32_t argb, int shift) {
+    return ((argb >> shift) & 0xFF) / 255.0;
+}
+
+void setSource(cairo_t* cr, std::uint32_t argb, double opacity) {
+    cairo_set_source_rgba(cr, channel(argb, 16), channel(argb, 8), channel(argb, 0),
+                          channel(argb, 24) * std::clamp(opacity, 0.0, 1.0));
+}
+
+void addRect(cairo_t* cr, const IRect& rect) {
+    cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+}
+
+}  // namespace
+
+struct IDrawContext::Impl {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+};
+
+IDrawContext::IDrawContext(Bitmap& target, const IRect& clip) : impl_(new Impl) {
+    impl_->surface = surfaceFor(target);
+    impl_->cr = cairo_create(impl_->surface);
+    addRect(impl_->cr, clip);
+    cairo_clip(impl_->cr);
+}
+
+IDrawContext::~IDrawContext() {
+    cairo_destroy(impl_->cr);
+    cairo_surface_flush(impl_->surface);
+    cairo_surface_destroy(impl_->surface);
+    delete impl_;
+}
+
+void IDrawContext::fillRect(const IRect& rect, std::uint32_t argb, double opacity) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    cairo_t* cr = impl_->cr;
+    setSource(cr, argb, opacity);
+    addRect(cr, rect);
+    cairo_fill(cr);
+}
+
+void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect) {
+    if (bitmap.isEmpty() || rect.isEmpty()) {
+        return;
+    }
+    cairo_t* cr = impl_->cr;
+    cairo_surface_t* source = surfaceFor(bitmap);
+    cairo_save(cr);
+    addRect(cr, rect);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, source, rect.left, rect.top);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(source);
+}
+
+void IDrawContext::drawText(const ITextStyle& style, std::string_view text, const IRect& rect) {
+    if (text.empty() || rect.isEmpty() || style.sizePx <= 0) {
+        return;
+    }
+    cairo_t* cr = impl_->cr;
+    const std::string line(text);
+    cairo_save(cr);
+    addRect(cr, rect);
+    cairo_clip(cr);
+    cairo_select_font_face(cr, style.face.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           style.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, style.sizePx);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, line.c_str(), &extents);
+    // Horizontally by the advance, vertically by the font's cell, so that
+    // lines of different letters sit on the same baseline.
+    const double x = rect.left + (rect.width() - extents.x_advance) / 2.0;
+    const double y = rect.top + (rect.height() - (font.ascent + font.descent)) / 2.0 + font.ascent;
+    cairo_move_to(cr, x, y);
+    setSource(cr, style.argb, 1.0);
+    cairo_show_text(cr, line.c_str());
+    cairo_restore(cr);
+}
+
+Bitmap scaleBitmap(const Bitmap& source, int width, int height) {
+    if (source.isEmpty() || width <= 0 || height <= 0) {
+        return {};
+    }
+    Bitmap result(width, height);
+    cairo_surface_t* from = surfaceFor(source);
+    cairo_surface_t* to = surfaceFor(result);
+    cairo_t* cr = cairo_create(to);
+    cairo_scale(cr, static_cast<double>(width) / source.width,
+                static_cast<double>(height) / source.height);
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    // Padding repeats the edge pixels, so the borders do not fade to transparent.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(to);
+    cairo_surface_destroy(to);
+    cairo_surface_destroy(from);
+    return result;
+}
+
+}  // namespace tessivane

@@ -1,0 +1,177 @@
+#include "platform/plug/igraphics.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/plug/background_controls.h"
+#include "platform/plug/draw_context.h"
+#include "platform/plug/iplug_base.h"
+
+namespace tessivane {
+
+namespace {
+
+IRect intersection(const IRect& a, const IRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+IGraphics::IGraphics(IPlugBase& plug, int width, int height, int framesPerSecond)
+    : plug_(plug),
+      width_(width),
+      height_(height),
+      framesPerSecond_(framesPerSecond),
+      backBuffer_(width, height, kOpaqueBlack) {}
+
+IGraphics::~IGraphics() = default;
+
+int IGraphics::attachControl(std::unique_ptr<IControl> control) {
+    control->setGraphics(this);
+    if (scale_ != 1.0) {
+        control->applyScale(scale_);
+        control->onScale(scale_);
+    }
+    controls_.push_back(std::move(control));
+    return controlCount() - 1;
+}
+
+void IGraphics::attachBackground(const Bitmap& bitmap) {
+    auto control = std::make_unique<IBitmapControl>(0, 0, bitmap);
+    control->setGraphics(this);
+    controls_.insert(controls_.begin(), std::move(control));
+}
+
+void IGraphics::attachPanelBackground(std::uint32_t argb) {
+    auto control = std::make_unique<IPanelControl>(IRect{0, 0, width_, height_}, argb);
+    control->setGraphics(this);
+    controls_.insert(controls_.begin(), std::move(control));
+}
+
+IControl* IGraphics::controlAt(int index) const {
+    if (index < 0 || index >= controlCount()) {
+        return nullptr;
+    }
+    return controls_[index].get();
+}
+
+void IGraphics::showParameter(int index, double value) {
+    for (const auto& control : controls_) {
+        if (control->paramIndex() != index || control->value() == value) {
+            continue;
+        }
+        control->setValue(value);
+        control->markDirty(false);
+        control->requestRedraw();
+    }
+}
+
+void IGraphics::reportParameter(int index, double value) {
+    plug_.reportParameter(index, value);
+}
+
+IControl* IGraphics::controlUnder(int x, int y) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->hitRect().contains(x, y)) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+void IGraphics::onMouseDown(int x, int y, MouseButton button) {
+    captured_ = controlUnder(x, y);
+    if (captured_ != nullptr) {
+        captured_->onPress(x, y, button);
+    }
+}
+
+void IGraphics::onMouseUp(int x, int y) {
+    IControl* control = std::exchange(captured_, nullptr);
+    if (control != nullptr) {
+        control->onRelease(x, y);
+    }
+}
+
+void IGraphics::onMouseDoubleClick(int x, int y) {
+    IControl* control = controlUnder(x, y);
+    if (control == nullptr) {
+        return;
+    }
+    if (control->doubleClickAsPress()) {
+        captured_ = control;
+        control->onPress(x, y, MouseButton::Left);
+    } else {
+        control->onDoubleClick(x, y);
+    }
+}
+
+IRect IGraphics::onFrameTick() {
+    const IRect bounds{0, 0, backBuffer_.width, backBuffer_.height};
+    IRect repaint;
+    for (const auto& control : controls_) {
+        if (control->isHidden() || !control->isDirty()) {
+            continue;
+        }
+        if (control->rect().intersects(bounds)) {
+            repaint = repaint.united(intersection(control->rect(), bounds));
+        } else {
+            // Nothing of it can be seen (an empty rectangle, or off the GUI
+            // after a shrink): settled here, so that the next tick is idle.
+            control->clean();
+        }
+    }
+    if (repaint.isEmpty()) {
+        return {};
+    }
+    IDrawContext context(backBuffer_, repaint);
+    for (const auto& control : controls_) {
+        if (!control->isHidden() && control->rect().intersects(repaint)) {
+            control->clean();
+            control->draw(context);
+            control->settleRedrawRequest();
+        }
+    }
+    return repaint;
+}
+
+bool IGraphics::hasDirtyControls() const {
+    for (const auto& control : controls_) {
+        if (!control->isHidden() && control->isDirty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void IGraphics::markAllDirty() {
+    for (const auto& control : controls_) {
+        control->markDirty(false);
+    }
+}
+
+void IGraphics::resizeWindow(int width, int height) {
+    width_ = width;
+    height_ = height;
+    backBuffer_ = Bitmap(width, height, kOpaqueBlack);
+    markAllDirty();
+    if (hostResize_) {
+        hostResize_(width, height);
+    }
+}
+
+void IGraphics::setHostResizeCallback(std::function<void(int, int)> callback) {
+    hostResize_ = std::move(callback);
+}
+
+void IGraphics::rescale(double scale) {
+    scale_ = scale;
+    for (const auto& control : controls_) {
+        control->applyScale(scale);
+        control->onScale(scale);
+    }
+    markAllDirty();
+}
+
+}  // namespace tessivane

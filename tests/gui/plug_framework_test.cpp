@@ -1,0 +1,370 @@
+// The panel framework without a display: plug parameters, the control list,
+// mouse routing, frame ticks and resizing, all read back from the back buffer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/plug/background_controls.h"
+#include "platform/plug/draw_context.h"
+#include "platform/plug/igraphics.h"
+#include "platform/plug/iplug_base.h"
+#include "tests/gui/panel_test_support.h"
+
+namespace tessivane {
+namespace {
+
+using testing::RecordingPlug;
+
+// Records the hooks the framework calls and fills its rectangle when drawn.
+class ProbeControl : public IControl {
+  public:
+    explicit ProbeControl(IRect rect, int paramIndex = -1, std::uint32_t argb = 0xFF00FF00)
+        : IControl(rect, paramIndex), argb_(argb) {}
+
+    void setDoubleClickAsPress(bool on) { doubleClickAsPress_ = on; }
+    void onPress(int x, int y, MouseButton button) override {
+        events.push_back("press " + std::to_string(x) + "," + std::to_string(y) + " " +
+                         (button == MouseButton::Left    ? "L"
+                          : button == MouseButton::Right ? "R"
+                                                         : "M"));
+    }
+    void onRelease(int x, int y) override {
+        events.push_back("release " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void onDoubleClick(int x, int y) override {
+        events.push_back("double " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void draw(IDrawContext& context) override {
+        ++draws;
+        drawOrder->push_back(this);
+        context.fillRect(rect(), argb_, 1.0);
+        if (redrawsLeft > 0) {
+            --redrawsLeft;
+            requestRedraw();
+        }
+        if (dirtyInDraw) {
+            dirtyInDraw = false;
+            markDirty(false);
+        }
+    }
+    void onScale(double scale) override { scales.push_back(scale); }
+
+    std::vector<std::string> events;
+    std::vector<double> scales;
+    int draws = 0;
+    int redrawsLeft = 0;
+    bool dirtyInDraw = false;
+    std::vector<const IControl*>* drawOrder = &ownOrder;
+
+  private:
+    std::vector<const IControl*> ownOrder;
+    std::uint32_t argb_;
+};
+
+class Gui : public ::testing::Test {
+  protected:
+    Gui() : graphics(plug, 100, 80) {}
+
+    ProbeControl& add(IRect rect, int paramIndex = -1, std::uint32_t argb = 0xFF00FF00) {
+        auto control = std::make_unique<ProbeControl>(rect, paramIndex, argb);
+        control->drawOrder = &drawOrder;
+        ProbeControl& ref = *control;
+        graphics.attachControl(std::move(control));
+        return ref;
+    }
+
+    RecordingPlug plug;
+    IGraphics graphics;
+    std::vector<const IControl*> drawOrder;
+};
+
+// --- plug -----------------------------------------------------------------
+
+class LockProbePlug : public IPlugBase {
+  public:
+    LockProbePlug() : IPlugBase(4) {}
+    void parameterChanged(int index) override {
+        // Another thread must not get the plug lock while a change runs.
+        std::thread([this] { lockFreeDuringChange = plugLock().try_lock(); }).join();
+        if (lockFreeDuringChange) {
+            plugLock().unlock();
+        }
+        seen.push_back({index, parameter(index)});
+    }
+    bool lockFreeDuringChange = true;
+    std::vector<std::pair<int, double>> seen;
+};
+
+TEST(PlugBase, ReportsAParameterUnderThePlugLock) {
+    LockProbePlug plug;
+    plug.reportParameter(2, 1.0);
+    EXPECT_FALSE(plug.lockFreeDuringChange);
+    ASSERT_EQ(plug.seen.size(), 1u);
+    EXPECT_EQ(plug.seen[0], (std::pair<int, double>{2, 1.0}));
+    EXPECT_EQ(plug.parameter(2), 1.0);
+}
+
+TEST(PlugBase, IgnoresParametersOutOfRange) {
+    LockProbePlug plug;
+    plug.reportParameter(4, 1.0);
+    plug.reportParameter(-1, 1.0);
+    EXPECT_TRUE(plug.seen.empty());
+    EXPECT_EQ(plug.parameter(4), 0.0);
+}
+
+class RecordingSysexOut : public SysexOut {
+  public:
+    void sendSysex(const std::uint8_t* data, std::size_t size) override {
+        sent.emplace_back(data, data + size);
+    }
+    std::vector<std::vector<std::uint8_t>> sent;
+};
+
+TEST(PlugBase, ForwardsSysexToItsOutputIfAny) {
+    RecordingSysexOut out;
+    RecordingPlug withOutput(4, &out);
+    const std::uint8_t message[] = {0xF0, 0x1C, 0xF7};
+    withOutput.sendSysex(message, sizeof message);
+    ASSERT_EQ(out.sent.size(), 1u);
+    EXPECT_EQ(out.sent[0], (std::vector<std::uint8_t>{0xF0, 0x1C, 0xF7}));
+
+    RecordingPlug withoutOutput(4);
+    withoutOutput.sendSysex(message, sizeof message);  // nothing to reach, nothing to fail
+}
+
+TEST(PlugBase, AttachingGraphicsShowsEveryParameterToItsControls) {
+    RecordingPlug plug(8);
+    plug.reportParameter(5, 1.0);
+    auto graphics = std::make_unique<IGraphics>(plug, 50, 50);
+    auto control = std::make_unique<ProbeControl>(IRect{0, 0, 10, 10}, 5);
+    ProbeControl* bound = control.get();
+    graphics->attachControl(std::move(control));
+    graphics->onFrameTick();
+    ASSERT_FALSE(bound->isDirty());
+
+    plug.attachGraphics(std::move(graphics));
+    EXPECT_EQ(bound->value(), 1.0);
+    EXPECT_TRUE(bound->isDirty());
+    EXPECT_EQ(plug.graphics()->controlAt(0), bound);
+}
+
+// --- control list -------------------------------------------------------------
+
+TEST_F(Gui, BackgroundsGoToTheFrontOfTheList) {
+    const int first = graphics.attachControl(std::make_unique<ProbeControl>(IRect{60, 60, 70, 70}));
+    EXPECT_EQ(first, 0);
+    graphics.attachBackground(Bitmap(3, 2, 0xFFFF0000));
+    graphics.attachPanelBackground(0xFF000080);
+    EXPECT_EQ(graphics.attachControl(std::make_unique<ProbeControl>(IRect{})), 3);
+
+    auto* colour = graphics.controlAs<IPanelControl>(0);
+    auto* picture = graphics.controlAs<IBitmapControl>(1);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(colour->rect(), (IRect{0, 0, 100, 80}));
+    EXPECT_EQ(picture->rect(), (IRect{0, 0, 3, 2}));
+    EXPECT_NE(graphics.controlAs<ProbeControl>(2), nullptr);
+    EXPECT_EQ(graphics.controlAt(4), nullptr);
+    EXPECT_EQ(graphics.controlAt(-1), nullptr);
+
+    graphics.onFrameTick();
+    const Bitmap& pixels = graphics.backBuffer();
+    EXPECT_EQ(pixels.at(2, 1), 0xFFFF0000u);  // the picture over the colour
+    EXPECT_EQ(pixels.at(3, 1), 0xFF000080u);
+    EXPECT_EQ(pixels.at(65, 65), 0xFF00FF00u);
+}
+
+// --- mouse --------------------------------------------------------------------
+
+TEST_F(Gui, APressCapturesTheLastVisibleControlUnderThePointer) {
+    ProbeControl& under = add({0, 0, 50, 50});
+    ProbeControl& over = add({25, 25, 75, 75});
+    ProbeControl& hidden = add({0, 0, 100, 80});
+    hidden.setHidden(true);
+
+    graphics.onMouseDown(30, 30, MouseButton::Left);
+    graphics.onMouseUp(90, 70);  // released far away: still the captured control's
+    graphics.onMouseDown(10, 10, MouseButton::Right);
+    graphics.onMouseUp(10, 10);
+
+    EXPECT_EQ(over.events, (std::vector<std::string>{"press 30,30 L", "release 90,70"}));
+    EXPECT_EQ(under.events, (std::vector<std::string>{"press 10,10 R", "release 10,10"}));
+    EXPECT_TRUE(hidden.events.empty());
+}
+
+TEST_F(Gui, HitTestingUsesTheHitRectangleWithExclusiveEdges) {
+    ProbeControl& control = add({10, 10, 20, 20});
+    control.setHitRect({10, 10, 15, 15});
+    graphics.onMouseDown(15, 10, MouseButton::Left);
+    graphics.onMouseDown(14, 14, MouseButton::Middle);
+    EXPECT_EQ(control.events, (std::vector<std::string>{"press 14,14 M"}));
+}
+
+TEST_F(Gui, AClickOutsideEveryControlReachesNone) {
+    ProbeControl& control = add({0, 0, 10, 10});
+    graphics.onMouseDown(50, 50, MouseButton::Left);
+    graphics.onMouseUp(5, 5);
+    graphics.onMouseDoubleClick(50, 50);
+    EXPECT_TRUE(control.events.empty());
+}
+
+TEST_F(Gui, ADoubleClickIsAPressOnlyForControlsThatAskForIt) {
+    ProbeControl& plain = add({0, 0, 10, 10});
+    ProbeControl& asPress = add({20, 0, 30, 10});
+    asPress.setDoubleClickAsPress(true);
+
+    graphics.onMouseDoubleClick(5, 5);
+    graphics.onMouseUp(5, 5);  // nothing was captured
+    graphics.onMouseDoubleClick(25, 5);
+    graphics.onMouseUp(60, 60);
+
+    EXPECT_EQ(plain.events, (std::vector<std::string>{"double 5,5"}));
+    EXPECT_EQ(asPress.events, (std::vector<std::string>{"press 25,5 L", "release 60,60"}));
+}
+
+// --- frame ticks ------------------------------------------------------------------
+
+TEST_F(Gui, TheFirstTickDrawsEverythingInListOrderAndAnIdleTickNothing) {
+    ProbeControl& a = add({0, 0, 10, 10});
+    ProbeControl& b = add({5, 5, 30, 20});
+    EXPECT_TRUE(graphics.hasDirtyControls());
+    EXPECT_EQ(graphics.onFrameTick(), (IRect{0, 0, 30, 20}));
+    EXPECT_EQ(drawOrder, (std::vector<const IControl*>{&a, &b}));
+
+    EXPECT_FALSE(graphics.hasDirtyControls());
+    EXPECT_TRUE(graphics.onFrameTick().isEmpty());
+    EXPECT_EQ(a.draws + b.draws, 2);
+}
+
+TEST_F(Gui, ATickRepaintsTheDirtyAreaWithEveryControlMeetingIt) {
+    ProbeControl& background = add({0, 0, 100, 80}, -1, 0xFF000000);
+    ProbeControl& left = add({0, 0, 20, 20}, -1, 0xFFFF0000);
+    ProbeControl& right = add({50, 0, 70, 20}, -1, 0xFF0000FF);
+    graphics.onFrameTick();
+    drawOrder.clear();
+
+    left.markDirty(false);
+    EXPECT_EQ(graphics.onFrameTick(), (IRect{0, 0, 20, 20}));
+    EXPECT_EQ(drawOrder, (std::vector<const IControl*>{&background, &left}));
+    EXPECT_EQ(right.draws, 1);
+    // The background was drawn clipped to the dirty area only.
+    EXPECT_EQ(graphics.backBuffer().at(55, 5), 0xFF0000FFu);
+}
+
+TEST_F(Gui, AMarkWithARedrawRequestIsDrawnOnTwoTicks) {
+    ProbeControl& control = add({0, 0, 10, 10});
+    graphics.onFrameTick();
+    control.markDirty(false);
+    control.requestRedraw();
+    EXPECT_FALSE(graphics.onFrameTick().isEmpty());
+    EXPECT_FALSE(graphics.onFrameTick().isEmpty());
+    EXPECT_TRUE(graphics.onFrameTick().isEmpty());
+    EXPECT_EQ(control.draws, 3);
+}
+
+TEST_F(Gui, ARedrawRequestedWhileDrawingIsDrawnOnTheNextTick) {
+    ProbeControl& control = add({0, 0, 10, 10});
+    control.redrawsLeft = 1;
+    EXPECT_FALSE(graphics.onFrameTick().isEmpty());
+    EXPECT_FALSE(graphics.onFrameTick().isEmpty());
+    EXPECT_TRUE(graphics.onFrameTick().isEmpty());
+    EXPECT_EQ(control.draws, 2);
+}
+
+TEST_F(Gui, MarkingDirtyWhileDrawingHoldsForTheNextTick) {
+    ProbeControl& control = add({0, 0, 10, 10});
+    control.dirtyInDraw = true;
+    graphics.onFrameTick();
+    EXPECT_TRUE(control.isDirty());
+    graphics.onFrameTick();
+    EXPECT_FALSE(control.isDirty());
+    EXPECT_EQ(control.draws, 2);
+}
+
+TEST_F(Gui, HiddenAndInvisibleControlsNeverKeepTheGuiBusy) {
+    ProbeControl& hidden = add({0, 0, 10, 10});
+    hidden.setHidden(true);
+    ProbeControl& empty = add({100, 0, 100, 80});
+    ProbeControl& offGui = add({0, 90, 100, 95});
+    EXPECT_TRUE(graphics.onFrameTick().isEmpty());
+    EXPECT_FALSE(graphics.hasDirtyControls());
+    EXPECT_EQ(hidden.draws + empty.draws + offGui.draws, 0);
+
+    hidden.setHidden(false);
+    EXPECT_EQ(graphics.onFrameTick(), (IRect{0, 0, 10, 10}));
+    EXPECT_EQ(hidden.draws, 1);
+}
+
+TEST_F(Gui, TheRepaintedAreaStaysInsideTheBackBuffer) {
+    add({90, 70, 120, 100});
+    EXPECT_EQ(graphics.onFrameTick(), (IRect{90, 70, 100, 80}));
+}
+
+// --- parameters -------------------------------------------------------------------
+
+TEST_F(Gui, ShowingAChangedParameterRedrawsItsControlsForTwoTicks) {
+    ProbeControl& bound = add({0, 0, 10, 10}, 7);
+    ProbeControl& other = add({20, 0, 30, 10}, 8);
+    graphics.onFrameTick();
+
+    graphics.showParameter(7, 1.0);
+    EXPECT_EQ(bound.value(), 1.0);
+    EXPECT_EQ(other.value(), 0.0);
+    graphics.onFrameTick();
+    graphics.onFrameTick();
+    EXPECT_TRUE(graphics.onFrameTick().isEmpty());
+    EXPECT_EQ(bound.draws, 3);
+
+    graphics.showParameter(7, 1.0);  // unchanged
+    EXPECT_FALSE(graphics.hasDirtyControls());
+    EXPECT_TRUE(plug.changes().empty());  // showing reports nothing
+}
+
+TEST_F(Gui, MarkingDirtyWithReportTellsThePlugOnlyForBoundControls) {
+    ProbeControl& bound = add({0, 0, 10, 10}, 7);
+    ProbeControl& unbound = add({20, 0, 30, 10});
+    bound.setValue(1.0);
+    bound.markDirty(true);
+    unbound.markDirty(true);
+    bound.markDirty(false);
+    EXPECT_EQ(plug.changes(), (std::vector<std::pair<int, double>>{{7, 1.0}}));
+}
+
+// --- size and scale -----------------------------------------------------------------
+
+TEST_F(Gui, ResizingReplacesTheBackBufferTellsTheHostAndRepaintsAll) {
+    ProbeControl& control = add({0, 0, 10, 10});
+    graphics.onFrameTick();
+    std::vector<std::pair<int, int>> hostSizes;
+    graphics.setHostResizeCallback([&](int w, int h) { hostSizes.emplace_back(w, h); });
+
+    graphics.resizeWindow(60, 40);
+    EXPECT_EQ(graphics.width(), 60);
+    EXPECT_EQ(graphics.height(), 40);
+    EXPECT_EQ(graphics.backBuffer().width, 60);
+    EXPECT_EQ(graphics.backBuffer().height, 40);
+    EXPECT_EQ(hostSizes, (std::vector<std::pair<int, int>>{{60, 40}}));
+    EXPECT_TRUE(control.isDirty());
+}
+
+TEST_F(Gui, RescalingTruncatesEveryRectangleAndCallsOnScale) {
+    ProbeControl& up = add({99, 186, 156, 217});
+    graphics.onFrameTick();
+    graphics.rescale(1.5);
+    EXPECT_EQ(up.rect(), (IRect{148, 279, 234, 325}));
+    EXPECT_EQ(up.hitRect(), up.rect());
+    EXPECT_EQ(up.baseRect(), (IRect{99, 186, 156, 217}));
+    EXPECT_EQ(up.scales, (std::vector<double>{1.5}));
+    EXPECT_TRUE(up.isDirty());
+    EXPECT_DOUBLE_EQ(graphics.scale(), 1.5);
+
+    graphics.rescale(1.0);
+    EXPECT_EQ(up.rect(), up.baseRect());
+}
+
+}  // namespace
+}  // namespace tessivane

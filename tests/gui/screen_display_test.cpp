@@ -1,0 +1,192 @@
+// The mirrored LCD: hint, stretched image, scale, click zones and busy mark.
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+
+#include "tests/gui/panel_fixture.h"
+
+namespace tessivane {
+namespace {
+
+using testing::allPixelsAre;
+using testing::boundsOfPixelsOtherThan;
+using testing::screenImage;
+
+constexpr IRect kDisplay{3, 337, 395, 435};
+
+class ScreenDisplay : public testing::PanelGui {
+  protected:
+    // The display area and the black strip around it, below the picture.
+    Bitmap belowPicture() const {
+        Bitmap area(397, 440 - 334);
+        for (int y = 334; y < 440; ++y) {
+            for (int x = 0; x < 397; ++x) {
+                area.at(x, y - 334) = pixels().at(x, y);
+            }
+        }
+        return area;
+    }
+    IRect shownArea() const {
+        IRect bounds = boundsOfPixelsOtherThan(belowPicture(), kOpaqueBlack);
+        return {bounds.left, bounds.top + 334, bounds.right, bounds.bottom + 334};
+    }
+};
+
+TEST_F(ScreenDisplay, ShowsTheCentredHintInWhiteBeforeAnyImage) {
+    gui.onFrameTick();
+    const IRect ink = shownArea();
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(ink.left >= kDisplay.left && ink.right <= kDisplay.right);
+    EXPECT_TRUE(ink.top >= kDisplay.top && ink.bottom <= kDisplay.bottom);
+    EXPECT_LE(std::abs((ink.left - kDisplay.left) - (kDisplay.right - ink.right)), 3);
+    EXPECT_LE(std::abs((ink.top - kDisplay.top) - (kDisplay.bottom - ink.bottom)), 4);
+    EXPECT_GT(ink.width(), 300);  // one line of 24-pixel capitals
+    EXPECT_LE(ink.height(), 24);
+    int white = 0;
+    for (std::uint32_t pixel : belowPicture().pixels) {
+        white += pixel == kOpaqueWhite;
+        ASSERT_EQ(pixel & 0xFF000000, 0xFF000000u);
+        ASSERT_TRUE(testing::channelOf(pixel, 16) == testing::channelOf(pixel, 0));  // grey only
+    }
+    EXPECT_GT(white, 200);
+    EXPECT_FALSE(display->currentImage().has_value());
+}
+
+TEST_F(ScreenDisplay, StretchesAnyImageOverTheWholeDisplay) {
+    for (const auto& [width, height] : {std::pair{240, 64}, {100, 100}}) {
+        Bitmap halves(width, height, kOpaqueBlack);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width / 2; ++x) {
+                halves.at(x, y) = kOpaqueWhite;
+            }
+        }
+        display->installImage(ScreenImage{halves, width, height, 1});
+        gui.onFrameTick();
+        // White up to the middle (x = 3 + 196), blended over a few columns at the seam.
+        const IRect shown = shownArea();
+        EXPECT_EQ(shown.left, 3);
+        EXPECT_EQ(shown.top, 337);
+        EXPECT_EQ(shown.bottom, 435);
+        EXPECT_TRUE(shown.right >= 199 && shown.right <= 203) << width << "x" << height;
+        EXPECT_EQ(pixels().at(194, 386), kOpaqueWhite);
+        EXPECT_EQ(pixels().at(204, 386), kOpaqueBlack);
+        EXPECT_EQ(pixels().at(3, 337), kOpaqueWhite);
+        EXPECT_EQ(pixels().at(3, 434), kOpaqueWhite);
+        EXPECT_EQ(pixels().at(394, 337), kOpaqueBlack);
+        EXPECT_EQ(pixels().at(394, 434), kOpaqueBlack);
+    }
+}
+
+TEST_F(ScreenDisplay, AtScaleTwoTheImageAndZonesDoubleWithTruncation) {
+    gui.resizeWindow(794, 880);
+    gui.rescale(2.0);
+    display->installImage(screenImage(240, 64, kOpaqueWhite));
+    gui.onFrameTick();
+    EXPECT_EQ(boundsOfPixelsOtherThan(pixels(), kOpaqueBlack).bottom, 870);
+    EXPECT_TRUE(allPixelsAre(pixels(), {6, 674, 790, 870}, kOpaqueWhite));
+    EXPECT_EQ(pixels().at(5, 674), kOpaqueBlack);
+    EXPECT_EQ(pixels().at(790, 869), kOpaqueBlack);
+    EXPECT_EQ(display->clickZones()[0], (IRect{20, 830, 201, 1066}));
+}
+
+TEST_F(ScreenDisplay, ClickZonesAtScaleOne) {
+    display->installImage(screenImage(240, 64, kOpaqueBlack));
+    const ScreenBitmapDisplay::ClickZones expected{{
+        {10, 415, 101, 435},
+        {103, 415, 197, 435},
+        {201, 415, 292, 435},
+        {295, 415, 395, 435},
+        {3, 337, 18, 350},
+    }};
+    EXPECT_EQ(display->clickZones(), expected);
+}
+
+struct ZoneClick {
+    int x;
+    int y;
+    std::optional<int> pressed;
+};
+
+void PrintTo(const ZoneClick& c, std::ostream* os) {
+    *os << "click at " << c.x << "," << c.y;
+}
+
+class ScreenDisplayClicks : public ScreenDisplay,
+                            public ::testing::WithParamInterface<ZoneClick> {};
+
+TEST_P(ScreenDisplayClicks, AZonePressesItsKeyForFiftyMilliseconds) {
+    const ZoneClick& c = GetParam();
+    display->installImage(screenImage(240, 64, kOpaqueBlack));
+    click(c.x, c.y);
+    if (!c.pressed) {
+        EXPECT_TRUE(plug.changes().empty());
+        EXPECT_TRUE(sleeper.waits.empty());
+        return;
+    }
+    using Change = std::pair<int, double>;
+    EXPECT_EQ(plug.changes(), (std::vector<Change>{{*c.pressed, 1.0}, {*c.pressed, 0.0}}));
+    EXPECT_EQ(sleeper.waits, (std::vector<int>{50}));
+    EXPECT_EQ(plug.parameter(*c.pressed), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ScreenDisplayClicks,
+                         ::testing::Values(ZoneClick{50, 420, 16}, ZoneClick{102, 420, {}},
+                                           ZoneClick{10, 340, 2}, ZoneClick{50, 400, {}},
+                                           ZoneClick{394, 434, 22}, ZoneClick{18, 340, {}}));
+
+TEST_F(ScreenDisplay, NoZoneHoldsAPointBeforeTheFirstImage) {
+    click(50, 420);
+    click(10, 340);
+    EXPECT_TRUE(plug.changes().empty());
+}
+
+TEST_F(ScreenDisplay, ADoubleClickPressesOnceThenRequestsAScreen) {
+    display->installImage(screenImage(240, 64, kOpaqueBlack));
+    doubleClick(50, 420);
+    EXPECT_EQ(plug.changes().size(), 2u);
+    EXPECT_EQ(screenRequests, 1);
+    doubleClick(200, 380);  // outside every zone
+    EXPECT_EQ(plug.changes().size(), 2u);
+    EXPECT_EQ(screenRequests, 2);
+}
+
+TEST_F(ScreenDisplay, WhileBusyItDrawsNothingAndTheInstallClearsTheMark) {
+    display->installImage(screenImage(240, 64, kOpaqueWhite));
+    gui.onFrameTick();
+    EXPECT_FALSE(display->exchangeBusy(true));
+    display->markDirty(false);
+    gui.onFrameTick();
+    EXPECT_TRUE(boundsOfPixelsOtherThan(belowPicture(), kOpaqueBlack).isEmpty());
+
+    display->installImage(screenImage(240, 64, kOpaqueWhite));
+    EXPECT_FALSE(display->exchangeBusy(false));
+    gui.onFrameTick();
+    EXPECT_EQ(shownArea(), kDisplay);
+}
+
+TEST_F(ScreenDisplay, OnlyTheLastOfTwoInstalledImagesIsKept) {
+    display->installImage(screenImage(240, 64, kOpaqueWhite));
+    Bitmap second(120, 32, kOpaqueBlack);
+    second.at(119, 31) = kOpaqueWhite;
+    display->installImage(ScreenImage{second, 120, 32, 1});
+    gui.onFrameTick();
+    EXPECT_EQ(pixels().at(3, 337), kOpaqueBlack);
+    EXPECT_EQ(pixels().at(394, 434), kOpaqueWhite);
+    const std::optional<ScreenImage> kept = display->currentImage();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->bitmap, second);
+    EXPECT_EQ(kept->width, 120);
+}
+
+TEST_F(ScreenDisplay, AnImageThatCannotBeScaledLeavesTheHint) {
+    display->installImage(screenImage(240, 64, kOpaqueWhite));
+    display->installImage(ScreenImage{});
+    gui.onFrameTick();
+    EXPECT_EQ(pixels().at(3, 337), kOpaqueBlack);  // the old image is gone...
+    const IRect hint = shownArea();                // ...and the hint is back
+    EXPECT_FALSE(hint.isEmpty());
+    EXPECT_LE(hint.height(), 24);
+}
+
+}  // namespace
+}  // namespace tessivane
