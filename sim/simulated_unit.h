@@ -1,0 +1,50 @@
+// The simulated Eventide H8000 without any I/O: bytes in, reply bytes out.
+// It acts on key messages by changing its screen and answers screen requests
+// with a dump of that screen, or badly while a misbehaviour is set.
+// All members may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "protocol/screen_dump.h"
+#include "sim/front_panel_state.h"
+#include "sim/misbehaviour.h"
+#include "sim/sysex_framer.h"
+
+namespace tessivane::sim {
+
+class SimulatedUnit {
+  public:
+    SimulatedUnit();
+
+    // Takes the next bytes from the line; messages may be split across calls.
+    // When the reply hangs up, messages after the request in `bytes` are lost
+    // with the line.
+    UnitReply feed(std::span<const std::uint8_t> bytes);
+
+    void setMisbehaviour(const MisbehaviourSettings& settings);
+    MisbehaviourSettings misbehaviour() const;
+
+    MonoBitmap screen() const;
+    FrontPanelState panelState() const;
+    // Parameter indices of the keys received, oldest first; unknown words are not logged.
+    std::vector<int> receivedKeys() const;
+    int screenRequestCount() const;
+
+  private:
+    void pressKey(std::uint32_t keyStateWord);
+    UnitReply answerRequest();
+
+    mutable std::mutex mutex_;
+    SysexFramer framer_;
+    FrontPanelState panel_;
+    MonoBitmap screen_;
+    std::vector<int> receivedKeys_;
+    int screenRequests_ = 0;
+    MisbehaviourSettings misbehaviour_;
+};
+
+}  // namespace tessivane::sim
