@@ -11,6 +11,7 @@ UnitReply SimulatedUnit::feed(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(mutex_);
     UnitReply reply;
     for (const auto& message : framer_.push(bytes)) {
+        receivedMessages_.push_back(message);
         const auto recognised = recogniseUnitMessage(message);
         if (!recognised) {
             continue;
@@ -70,6 +71,11 @@ MonoBitmap SimulatedUnit::screen() const {
 FrontPanelState SimulatedUnit::panelState() const {
     std::lock_guard lock(mutex_);
     return panel_;
+}
+
+std::vector<std::vector<std::uint8_t>> SimulatedUnit::receivedMessages() const {
+    std::lock_guard lock(mutex_);
+    return receivedMessages_;
 }
 
 std::vector<int> SimulatedUnit::receivedKeys() const {

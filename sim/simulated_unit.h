@@ -32,6 +32,8 @@ class SimulatedUnit {
     FrontPanelState panelState() const;
     // Parameter indices of the keys received, oldest first; unknown words are not logged.
     std::vector<int> receivedKeys() const;
+    // Every whole message received (F0 ... F7), byte for byte, oldest first.
+    std::vector<std::vector<std::uint8_t>> receivedMessages() const;
     int screenRequestCount() const;
 
   private:
@@ -43,6 +45,7 @@ class SimulatedUnit {
     FrontPanelState panel_;
     MonoBitmap screen_;
     std::vector<int> receivedKeys_;
+    std::vector<std::vector<std::uint8_t>> receivedMessages_;
     int screenRequests_ = 0;
     MisbehaviourSettings misbehaviour_;
 };

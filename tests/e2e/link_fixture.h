@@ -23,7 +23,7 @@ namespace tessivane::testing {
 
 // Waits for real and notes every wait, so tests can check the delays asked for.
 class TimedSleeper : public Sleeper {
-public:
+  public:
     void sleepMs(int milliseconds) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -50,7 +50,7 @@ public:
         waits_.clear();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<int> waits_;
 };
@@ -68,11 +68,11 @@ inline bool waitFor(const std::function<bool()>& condition,
 }
 
 class LinkFixture : public ::testing::Test {
-protected:
+  protected:
     void startServer(sim::PtyUnitServerOptions options = {}) {
         server = std::make_unique<sim::PtyUnitServer>(unit, options);
-        settings.serialPort = options.linkPath.empty() ? server->slaveName()
-                                                        : options.linkPath.string();
+        settings.serialPort =
+            options.linkPath.empty() ? server->slaveName() : options.linkPath.string();
         settings.screenRequestDelay = 100;
         ASSERT_TRUE(openSerialLink(port, settings, messageBox));
     }
@@ -97,17 +97,16 @@ protected:
             controller->panelIndices().screenDisplay);
     }
 
-    // True when the display shows exactly the unit's screen, pixel for pixel.
-    bool displayShowsUnitScreen() const {
+    // True when the display holds exactly this screen, pixel for pixel.
+    bool displayShows(const MonoBitmap& screen) const {
         const auto image = display().currentImage();
         if (!image || image->width != 240 || image->height != 64) {
             return false;
         }
-        const MonoBitmap screen = unit.screen();
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 240; ++x) {
-                const bool white = screen.isWhite(static_cast<std::uint32_t>(x),
-                                                  static_cast<std::uint32_t>(y));
+                const bool white =
+                    screen.isWhite(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
                 if (image->bitmap.at(x, y) != (white ? kOpaqueWhite : kOpaqueBlack)) {
                     return false;
                 }

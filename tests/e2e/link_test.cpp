@@ -11,13 +11,13 @@ using sim::Misbehaviour;
 using sim::MisbehaviourSettings;
 
 class Link : public LinkFixture {
-protected:
+  protected:
     void setAllGroups(std::uint8_t on) {
-        for (Flag* flag : {&settings.updateOnNumbers, &settings.updateOnUpDown,
-                           &settings.updateOnCancel, &settings.updateOnEnter,
-                           &settings.updateOnSoftKeys, &settings.updateOnArrows,
-                           &settings.updateOnSelect, &settings.updateOnParameter,
-                           &settings.updateOnProgram, &settings.updateOnProcessor}) {
+        for (Flag* flag :
+             {&settings.updateOnNumbers, &settings.updateOnUpDown, &settings.updateOnCancel,
+              &settings.updateOnEnter, &settings.updateOnSoftKeys, &settings.updateOnArrows,
+              &settings.updateOnSelect, &settings.updateOnParameter, &settings.updateOnProgram,
+              &settings.updateOnProcessor}) {
             *flag = on;
         }
     }
@@ -27,22 +27,32 @@ protected:
     }
 };
 
+std::vector<Bytes> keyMessagesOf(const std::vector<Bytes>& messages) {
+    std::vector<Bytes> keys;
+    for (const Bytes& message : messages) {
+        if (message.size() > 4 && message[4] == kKeyMessageCode) {
+            keys.push_back(message);
+        }
+    }
+    return keys;
+}
+
 TEST_F(Link, EveryKeyArrivesAsItsExactFourteenBytes) {
     startServer();
     setAllGroups(0);
     settings.screenRequestDelay = 0;
     unit.setMisbehaviour({Misbehaviour::Silent});  // Levels and Setup still ask for screens
     startController(true);
+    std::vector<Bytes> expected;
     for (int index = kFirstKeyIndex; index < kParameterCount; ++index) {
-        const std::size_t before = unit.receivedMessages().size();
         press(index);
-        ASSERT_TRUE(waitFor([&] { return unit.receivedMessages().size() > before; }))
-            << kKeyTable[index].name;
-        const KeyMessage expected = buildKeyMessage(kKeyTable[index].word);
-        EXPECT_EQ(unit.receivedMessages()[before], Bytes(expected.begin(), expected.end()))
-            << kKeyTable[index].name;
         ASSERT_TRUE(waitFor([&] { return !controller->isPending(index); }));
+        const KeyMessage message = buildKeyMessage(kKeyTable[index].word);
+        expected.emplace_back(message.begin(), message.end());
     }
+    ASSERT_TRUE(waitFor([&] { return keyMessagesOf(unit.receivedMessages()).size() == 38; }));
+    EXPECT_EQ(keyMessagesOf(unit.receivedMessages()), expected);
+    EXPECT_EQ(unit.screenRequestCount(), 3);  // Levels, Setup, SetupHold
     EXPECT_TRUE(messageBox.texts().empty());
 }
 
@@ -88,19 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{9, true, true, 1, 550},    // Parameter: +450
                       PolicyCase{16, true, true, 1, 370},   // SoftKey1: +270
                       PolicyCase{39, true, true, 1, 175},   // Enter: +75
-                      PolicyCase{12, true, false, 0, -1}));  // switch off: no wait either
+                      PolicyCase{12, true, false, 0, -1}),  // switch off: no wait either
+    [](const auto& info) {
+        const PolicyCase& c = info.param;
+        return std::string(kKeyTable[c.key].name) + (c.groupsOn ? "GroupsOn" : "GroupsOff") +
+               (c.switchOn ? "" : "SwitchOff");
+    });
 
 TEST_F(Link, DumpIsDecodedIntoExactlyTheUnitsScreen) {
     startServer();
     startController(true);
     press(kProgram);
-    ASSERT_TRUE(waitFor([&] { return displayShowsUnitScreen(); }));
+    ASSERT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
     for (int key : {24, 25, 36, 3}) {
         press(key);
         ASSERT_TRUE(waitFor([&] { return !controller->isPending(key); }));
     }
     controller->requestScreen(0);
-    EXPECT_TRUE(waitFor([&] { return displayShowsUnitScreen(); }));
+    EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
     EXPECT_TRUE(messageBox.texts().empty());
 }
 
@@ -115,6 +130,7 @@ TEST_P(LinkShortReply, OnlyThirtyFiveByteRepliesAskAgain) {
     ASSERT_TRUE(waitFor([&] { return port.available() > 0; }));
     sleeper.clear();
     controller->serialWorkerPass();  // reads, drops, and asks again when told to
+    const MonoBitmap screenAtRequest = unit.screen();
     sendSentinelAndWait();
     const bool asksAgain = length >= 34 && length <= 36;
     EXPECT_EQ(unit.screenRequestCount(), asksAgain ? 2 : 1);
@@ -122,11 +138,12 @@ TEST_P(LinkShortReply, OnlyThirtyFiveByteRepliesAskAgain) {
     if (asksAgain) {
         ASSERT_TRUE(waitFor([&] { return port.available() > 0; }));
         controller->serialWorkerPass();
-        EXPECT_TRUE(displayShowsUnitScreen());
+        EXPECT_TRUE(displayShows(screenAtRequest));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, LinkShortReply, ::testing::Values(33u, 35u, 37u));
+INSTANTIATE_TEST_SUITE_P(Lengths, LinkShortReply, ::testing::Values(33u, 35u, 37u),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 struct TransferCase {
     Misbehaviour mode;
@@ -140,13 +157,14 @@ TEST_P(LinkTransfer, TheRealScreenIsFound) {
     unit.setMisbehaviour({GetParam().mode, 0, 1});
     startController(true);
     controller->requestScreen(0);
-    EXPECT_TRUE(waitFor([&] { return displayShowsUnitScreen(); })) << GetParam().name;
+    EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); })) << GetParam().name;
     EXPECT_TRUE(messageBox.texts().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LinkTransfer,
-                         ::testing::Values(TransferCase{Misbehaviour::GarbageBeforeDump, "garbage"},
-                                           TransferCase{Misbehaviour::TwoDumps, "two dumps"}));
+                         ::testing::Values(TransferCase{Misbehaviour::GarbageBeforeDump, "Garbage"},
+                                           TransferCase{Misbehaviour::TwoDumps, "TwoDumps"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Link, WrongSizeFieldIsReportedAndTheNextDumpDecodes) {
     startServer();
@@ -157,14 +175,24 @@ TEST_F(Link, WrongSizeFieldIsReportedAndTheNextDumpDecodes) {
     EXPECT_EQ(messageBox.texts(), (std::vector<std::string>{kUnexpectedScreenData}));
     EXPECT_FALSE(display().currentImage().has_value());
     controller->requestScreen(0);
-    EXPECT_TRUE(waitFor([&] { return displayShowsUnitScreen(); }));
+    EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
+}
+
+// The stored port name holds at most nine characters, so the stable link to the
+// simulated unit's current line gets a short name of its own.
+std::filesystem::path shortLinkPath() {
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    int number = ::getpid() % (36 * 36 * 36);
+    std::string name = "/tmp/t";
+    for (int i = 0; i < 3; ++i, number /= 36) {
+        name += digits[number % 36];
+    }
+    return name;
 }
 
 TEST_F(Link, PortThatVanishesMidTransferIsSurvivedAndReopened) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("tessivane-link-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    startServer({folder / "unit"});
+    const auto link = shortLinkPath();
+    startServer({link});
     unit.setMisbehaviour({Misbehaviour::CloseMidDump, 0, 1});
     startController(true);
     controller->requestScreen(0);
@@ -175,11 +203,8 @@ TEST_F(Link, PortThatVanishesMidTransferIsSurvivedAndReopened) {
 
     EXPECT_TRUE(openSerialLink(port, settings, messageBox));
     controller->requestScreen(0);
-    EXPECT_TRUE(waitFor([&] { return displayShowsUnitScreen(); }));
-    EXPECT_TRUE(messageBox.texts().empty());
-    controller.reset();
-    server->stop();
-    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
+    EXPECT_TRUE(messageBox.texts().empty()) << messageBox.texts().front();
 }
 
 }  // namespace
