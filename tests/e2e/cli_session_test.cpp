@@ -1,0 +1,119 @@
+// The command line's commands, in process, against the simulated unit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/cli/cli_session.h"
+#include "controller/serial_link.h"
+#include "controller/tessivane_controller.h"
+#include "platform/plug/png_codec.h"
+#include "platform/serial_port_lib.h"
+#include "protocol/program_change.h"
+#include "sim/pty_unit_server.h"
+#include "sim/screen_text.h"
+#include "sim/simulated_unit.h"
+
+namespace tessivane::cli {
+namespace {
+
+using sim::Misbehaviour;
+
+class CliSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server = std::make_unique<sim::PtyUnitServer>(unit);
+        settings.serialPort = server->slaveName();
+        settings.screenRequestDelay = 0;
+    }
+    void TearDown() override { server->stop(); }
+
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        const auto parsed = parseCommandLine(args);
+        EXPECT_TRUE(parsed.options) << parsed.error;
+        LibSerialPort port;
+        return runCliCommand(*parsed.options, port, withSerialOverrides(settings, *parsed.options),
+                             out, err, limits);
+    }
+
+    sim::SimulatedUnit unit;
+    std::unique_ptr<sim::PtyUnitServer> server;
+    AppSettings settings;
+    CliLimits limits{std::chrono::milliseconds(2000)};
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CliSession, PressSendsTheKeysInTheOrderGivenWithoutScreenRequests) {
+    // Enter comes after One in the service order; the command keeps the user's order.
+    EXPECT_EQ(run({"press", "Enter", "One", "Levels", "Enter"}), 0) << err.str();
+    EXPECT_EQ(unit.receivedKeys(), (std::vector<int>{39, 24, 12, 39}));
+    EXPECT_EQ(unit.screenRequestCount(), 0);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliSession, ScreenWritesTheUnitsImageAsPngAndAscii) {
+    ASSERT_EQ(run({"press", "Program"}), 0);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tessivane-cli-" + std::to_string(::getpid()) + ".png");
+    ASSERT_EQ(run({"screen", "--png", path.string(), "--ascii"}), 0) << err.str();
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    std::filesystem::remove(path);
+    const auto image = decodePng(bytes);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 240);
+    ASSERT_EQ(image->height, 64);
+    const MonoBitmap screen = unit.screen();
+    ASSERT_TRUE(sim::showsText(screen, "PROGRAM"));
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const bool white = screen.isWhite(x, y);
+            ASSERT_EQ(image->at(x, y), white ? kOpaqueWhite : kOpaqueBlack) << x << "," << y;
+        }
+    }
+    // 32 text lines of 240 half-block cells.
+    const std::string ascii = out.str();
+    EXPECT_EQ(std::count(ascii.begin(), ascii.end(), '\n'), 32);
+}
+
+TEST_F(CliSession, ProgramRunsTheKeySequenceAndWaitsForTheScreen) {
+    EXPECT_EQ(run({"program", "42"}), 0) << err.str();
+    std::vector<int> expected;
+    for (const ProgramChangeStep& step : programChangeSteps("42")) {
+        if (step.kind == ProgramChangeStep::Kind::Key) {
+            expected.push_back(step.value);
+        }
+    }
+    EXPECT_EQ(unit.receivedKeys(), expected);
+    EXPECT_EQ(unit.screenRequestCount(), 1);
+    EXPECT_TRUE(sim::showsText(unit.screen(), "PGM 42"));
+}
+
+TEST_F(CliSession, FailuresGiveOneLineAndStatusOne) {
+    unit.setMisbehaviour({Misbehaviour::Silent});
+    EXPECT_EQ(run({"screen", "--ascii"}), 1);
+    EXPECT_EQ(err.str(), "tessivane-cli: no screen from the unit within 2000 ms\n");
+    EXPECT_EQ(out.str(), "");
+
+    unit.setMisbehaviour({Misbehaviour::WrongSizeField});
+    EXPECT_EQ(run({"screen", "--ascii"}), 1);
+    EXPECT_EQ(err.str(), std::string("tessivane-cli: ") + kUnexpectedScreenData + "\n");
+
+    EXPECT_EQ(run({"--port", "pts/99999", "press", "One"}), 1);
+    EXPECT_EQ(err.str(),
+              std::string("tessivane-cli: ") + kFailedToOpenSerialPort + " (pts/99999)\n");
+}
+
+TEST_F(CliSession, AShortReplyIsRetriedWithinTheWait) {
+    unit.setMisbehaviour({Misbehaviour::ShortReply, 35, 1});
+    limits.screenTimeout = std::chrono::milliseconds(5000);
+    EXPECT_EQ(run({"screen", "--ascii"}), 0) << err.str();
+    EXPECT_EQ(unit.screenRequestCount(), 2);
+}
+
+}  // namespace
+}  // namespace tessivane::cli
