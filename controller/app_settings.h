@@ -106,4 +106,12 @@ struct AppSettings {
     bool operator==(const AppSettings&) const = default;
 };
 
+// The ten screen-update group flags, in the order of their menu items and keys.
+inline constexpr std::array<Flag AppSettings::*, 10> kScreenUpdateFlags{
+    &AppSettings::updateOnNumbers,   &AppSettings::updateOnUpDown,    &AppSettings::updateOnCancel,
+    &AppSettings::updateOnEnter,     &AppSettings::updateOnSoftKeys,  &AppSettings::updateOnArrows,
+    &AppSettings::updateOnSelect,    &AppSettings::updateOnParameter, &AppSettings::updateOnProgram,
+    &AppSettings::updateOnProcessor,
+};
+
 }  // namespace tessivane

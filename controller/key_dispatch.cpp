@@ -64,35 +64,19 @@ void TessivaneController::requestScreen(int extraDelayMs) {
 }
 
 bool TessivaneController::refreshFollows(const KeyInfo& key) const {
-    const AppSettings& s = settings_;
     switch (key.group) {
         case UpdateGroup::NoKey:
         case UpdateGroup::Never:
             return false;
         case UpdateGroup::Always:
             return true;
-        case UpdateGroup::Numbers:
-            return s.updateOnNumbers.get() != 0;
-        case UpdateGroup::UpDown:
-            return s.updateOnUpDown.get() != 0;
-        case UpdateGroup::Cancel:
-            return s.updateOnCancel.get() != 0;
-        case UpdateGroup::Enter:
-            return s.updateOnEnter.get() != 0;
-        case UpdateGroup::SoftKeys:
-            return s.updateOnSoftKeys.get() != 0;
-        case UpdateGroup::Cursor:
-            return s.updateOnArrows.get() != 0;
-        case UpdateGroup::Select:
-            return s.updateOnSelect.get() != 0;
-        case UpdateGroup::Parameter:
-            return s.updateOnParameter.get() != 0;
-        case UpdateGroup::Program:
-            return s.updateOnProgram.get() != 0;
-        case UpdateGroup::Processor:
-            return s.updateOnProcessor.get() != 0;
+        default:
+            break;
     }
-    return false;
+    // The groups with a setting are numbered in the order of kScreenUpdateFlags.
+    const auto flag =
+        static_cast<std::size_t>(key.group) - static_cast<std::size_t>(UpdateGroup::Numbers);
+    return (settings_.*kScreenUpdateFlags.at(flag)).get() != 0;
 }
 
 void TessivaneController::serviceNextPendingKey() {

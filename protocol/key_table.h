@@ -17,6 +17,7 @@ enum class UpdateGroup : std::uint8_t {
     NoKey,   // parameters 0 and 1
     Never,   // Bypass
     Always,  // Levels, Setup, SetupHold
+    // The groups with a setting, in the order of the settings' screen-update flags.
     Numbers,
     UpDown,
     Cancel,

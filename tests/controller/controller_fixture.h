@@ -9,6 +9,7 @@
 #include "protocol/messages.h"
 #include "tests/controller/test_panel.h"
 #include "tests/support/fakes.h"
+#include "tests/support/settings_helpers.h"
 
 namespace tessivane::testing {
 
@@ -37,16 +38,6 @@ class ControllerFixture : public ::testing::Test {
         return "write " + hexOf(kScreenRequest.data(), kScreenRequest.size());
     }
     static std::string sleep(int ms) { return "sleep " + std::to_string(ms); }
-
-    void setAllGroups(std::uint8_t on) {
-        for (Flag* flag :
-             {&settings.updateOnNumbers, &settings.updateOnUpDown, &settings.updateOnCancel,
-              &settings.updateOnEnter, &settings.updateOnSoftKeys, &settings.updateOnArrows,
-              &settings.updateOnSelect, &settings.updateOnParameter, &settings.updateOnProgram,
-              &settings.updateOnProcessor}) {
-            *flag = on;
-        }
-    }
 
     EventLog log;
     FakeSerialPort port{log};

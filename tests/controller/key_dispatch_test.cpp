@@ -31,7 +31,7 @@ TEST_F(KeyDispatch, TwoPressesBeforeAPassMergeIntoOneMessage) {
 }
 
 TEST_F(KeyDispatch, WaitingPressesGoOutOnePerPassInServiceOrder) {
-    setAllGroups(0);
+    setAllScreenUpdateGroups(settings, 0);
     auto controller = makeController();
     for (int index : {39, 24, 3, 15, 9, 10, 17, 16}) {
         press(*controller, index);
@@ -51,7 +51,7 @@ TEST_F(KeyDispatch, WaitingPressesGoOutOnePerPassInServiceOrder) {
 TEST_F(KeyDispatch, ScreenUpdatePolicyForEveryKey) {
     settings.screenRequestDelay = 100;
     for (std::uint8_t groupsOn : {0, 1}) {
-        setAllGroups(groupsOn);
+        setAllScreenUpdateGroups(settings, groupsOn);
         auto controller = makeController();
         for (int index = kFirstKeyIndex; index < kParameterCount; ++index) {
             const KeyInfo& key = kKeyTable[index];
@@ -84,7 +84,7 @@ TEST_F(KeyDispatch, EachGroupFlagControlsOnlyItsKeys) {
         {&AppSettings::updateOnProgram, 8, 9},    {&AppSettings::updateOnProcessor, 2, 3},
     };
     for (const Case& c : cases) {
-        setAllGroups(0);
+        setAllScreenUpdateGroups(settings, 0);
         settings.*c.flag = 1;
         auto controller = makeController();
         log.clear();
@@ -130,7 +130,7 @@ TEST_F(KeyDispatch, LinkModesChooseTheWay) {
 }
 
 TEST_F(KeyDispatch, FailingWriteShowsOneMessageAndTheNextPressTriesAgain) {
-    setAllGroups(0);
+    setAllScreenUpdateGroups(settings, 0);
     auto controller = makeController();
     port.failWrites = true;
     press(*controller, 24);

@@ -77,7 +77,7 @@ TEST_F(Lifecycle, DestructionWaitsForARequestDelayAndItsSend) {
 
 TEST_F(Lifecycle, ThreadsServePressesAndDumps) {
     RealSleeper real;
-    setAllGroups(0);
+    setAllScreenUpdateGroups(settings, 0);
     port.setOpenState(true);
     ControllerDeps deps{port, settings, real, messageBox};
     deps.buildPanel = panel.builder();

@@ -19,6 +19,17 @@ check() {  # check DESCRIPTION COMMAND...
     if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
 
+# Starts the simulated unit and sets $port to the name it prints first.
+start_sim() {
+    "$sim" "$@" >"$work/sim.out" 2>&1 &
+    sim_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$work/sim.out" ] && break
+        sleep 0.05
+    done
+    port=$(head -n 1 "$work/sim.out")
+}
+
 # A settings.ini the command line must read but never change.
 export XDG_CONFIG_HOME="$work/config"
 folder="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote"
@@ -26,13 +37,7 @@ mkdir -p "$folder"
 printf '[communication]\nmode=SERIAL\nscreenrequestdelay=0\n' >"$folder/settings.ini"
 before=$(sha256sum "$folder/settings.ini")
 
-"$sim" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 200); do
-    [ -s "$work/sim.out" ] && break
-    sleep 0.05
-done
-port=$(head -n 1 "$work/sim.out")
+start_sim
 check "simulated unit names its pty" test -e "/dev/$port"
 
 check "press exits 0" "$cli" --port "$port" press Program Four Two Enter
@@ -53,13 +58,7 @@ check "settings.ini is unchanged" test "$(sha256sum "$folder/settings.ini")" = "
 
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
-"$sim" --misbehave silent >"$work/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 200); do
-    [ -s "$work/sim.out" ] && break
-    sleep 0.05
-done
-port=$(head -n 1 "$work/sim.out")
+start_sim --misbehave silent
 set +e
 "$cli" --port "$port" screen --ascii >/dev/null 2>"$work/err"
 status=$?

@@ -18,6 +18,7 @@
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/support/fakes.h"
+#include "tests/support/settings_helpers.h"
 
 namespace tessivane::testing {
 

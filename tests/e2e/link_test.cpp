@@ -12,15 +12,6 @@ using sim::MisbehaviourSettings;
 
 class Link : public LinkFixture {
   protected:
-    void setAllGroups(std::uint8_t on) {
-        for (Flag* flag :
-             {&settings.updateOnNumbers, &settings.updateOnUpDown, &settings.updateOnCancel,
-              &settings.updateOnEnter, &settings.updateOnSoftKeys, &settings.updateOnArrows,
-              &settings.updateOnSelect, &settings.updateOnParameter, &settings.updateOnProgram,
-              &settings.updateOnProcessor}) {
-            *flag = on;
-        }
-    }
     void press(int paramIndex) {
         controller->reportParameter(paramIndex, 1.0);
         controller->reportParameter(paramIndex, 0.0);
@@ -39,7 +30,7 @@ std::vector<Bytes> keyMessagesOf(const std::vector<Bytes>& messages) {
 
 TEST_F(Link, EveryKeyArrivesAsItsExactFourteenBytes) {
     startServer();
-    setAllGroups(0);
+    setAllScreenUpdateGroups(settings, 0);
     settings.screenRequestDelay = 0;
     unit.setMisbehaviour({Misbehaviour::Silent});  // Levels and Setup still ask for screens
     startController(true);
@@ -70,7 +61,7 @@ TEST_P(LinkPolicy, RequestsFollowTheGroupsAndTheSwitch) {
     const PolicyCase c = GetParam();
     startServer();
     unit.setMisbehaviour({Misbehaviour::Silent});  // count the requests, answer none
-    setAllGroups(c.groupsOn ? 1 : 0);
+    setAllScreenUpdateGroups(settings, c.groupsOn ? 1 : 0);
     startController(false);
     if (!c.switchOn) {
         controller->graphics()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "controller/app_settings.h"
+
+namespace tessivane::testing {
+
+inline void setAllScreenUpdateGroups(AppSettings& settings, std::uint8_t on) {
+    for (auto flag : kScreenUpdateFlags) {
+        settings.*flag = on;
+    }
+}
+
+}  // namespace tessivane::testing
