@@ -4,15 +4,43 @@
 
 #include "gui/display_checkbox.h"
 #include "gui/download_progress_bar.h"
+#include "gui/invisible_switch.h"
+#include "gui/load_bitmap.h"
 #include "gui/panel_layout.h"
 #include "gui/screen_display.h"
+#include "resources/embedded_resources.h"
 
 namespace tessivane {
 
+namespace {
+
+std::unique_ptr<IControl> makeKeyArea(const KeyArea& area) {
+    if (area.kind == KeyAreaKind::Hold) {
+        return std::make_unique<IInvisibleSwitchControlWithHold>(area.pressIndex, area.holdIndex,
+                                                                 area.rect);
+    }
+    return std::make_unique<IInvisibleSwitchControl>(area.pressIndex, area.rect);
+}
+
+// Stand-ins for the GUI-resize add-on's controls, which the framework puts
+// last: the two hidden one-side handles and the corner handle. They only hold
+// their places in the list; dragging the corner to scale the GUI comes with
+// the add-on itself.
+void attachResizePlaceholders(IGraphics& graphics) {
+    for (const IRect& edge : {kBottomResizeEdgeRect, kRightResizeEdgeRect}) {
+        auto handle = std::make_unique<IControl>(edge);
+        handle->setHidden(true);
+        graphics.attachControl(std::move(handle));
+    }
+    graphics.attachControl(std::make_unique<IControl>(kResizeHandleRect));
+}
+
+}  // namespace
+
 PanelIndices buildPanel(TessivaneController& controller, IGraphics& graphics) {
-    // The panel picture is attached here, before the black background:
-    // both go to the front of the list, so the background ends first, the
-    // picture second.
+    // Both attach calls put their control at the front of the list, so the
+    // black background ends first and the picture second.
+    graphics.attachBackground(loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName));
     graphics.attachPanelBackground(kPanelBackgroundArgb);
 
     PanelIndices indices;
@@ -22,7 +50,10 @@ PanelIndices buildPanel(TessivaneController& controller, IGraphics& graphics) {
     indices.progressBar =
         graphics.attachControl(std::make_unique<ScreenDownloadProgressBarControl>());
 
-    // The key areas follow here, in the order of the key table.
+    for (const KeyArea& area : kKeyAreas) {
+        graphics.attachControl(makeKeyArea(area));
+    }
+    attachResizePlaceholders(graphics);
     return indices;
 }
 

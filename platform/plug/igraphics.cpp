@@ -99,8 +99,10 @@ void IGraphics::onMouseDoubleClick(int x, int y) {
     if (control == nullptr) {
         return;
     }
+    // The button is down on the control either way, so its release is the
+    // control's too: a key area that acts on releases sees both clicks end.
+    captured_ = control;
     if (control->doubleClickAsPress()) {
-        captured_ = control;
         control->onPress(x, y, MouseButton::Left);
     } else {
         control->onDoubleClick(x, y);

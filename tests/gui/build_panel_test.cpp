@@ -2,69 +2,108 @@
 // and checkbox reaching the controller through it.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <typeinfo>
 
-#include "gui/build_panel.h"
 #include "gui/display_checkbox.h"
 #include "gui/download_progress_bar.h"
+#include "gui/invisible_switch.h"
+#include "gui/load_bitmap.h"
 #include "gui/screen_display.h"
 #include "platform/plug/background_controls.h"
 #include "protocol/messages.h"
-#include "tests/support/fakes.h"
+#include "tests/gui/built_panel_fixture.h"
+#include "tests/gui/expected_key_areas.h"
 
 namespace tessivane {
 namespace {
 
-class BuiltPanel : public ::testing::Test {
-  protected:
-    BuiltPanel() {
-        port.setOpenState(true);
-        ControllerDeps deps{port, settings, sleeper, messageBox};
-        deps.buildPanel = buildPanel;
-        deps.linkMode = LinkMode::Serial;
-        deps.startWorkerThreads = false;
-        controller = std::make_unique<TessivaneController>(std::move(deps));
-        gui = controller->graphics();
-    }
+using testing::BuiltPanel;
+using testing::kExpectedKeyAreas;
+using testing::kFirstKeyAreaIndex;
 
-    void doubleClick(int x, int y) {
-        gui->onMouseDown(x, y, MouseButton::Left);
-        gui->onMouseUp(x, y);
-        gui->onMouseDoubleClick(x, y);
-        gui->onMouseUp(x, y);
-    }
-    std::string requestWrite() const {
-        return "write " + testing::hexOf(kScreenRequest.data(), kScreenRequest.size());
-    }
+std::string requestWrite() {
+    return "write " + testing::hexOf(kScreenRequest.data(), kScreenRequest.size());
+}
 
-    testing::EventLog log;
-    testing::FakeSerialPort port{log};
-    testing::RecordingSleeper sleeper{log};
-    testing::RecordingMessageBox messageBox{log};
-    AppSettings settings;
-    std::unique_ptr<TessivaneController> controller;
-    IGraphics* gui = nullptr;
-};
-
-TEST_F(BuiltPanel, ListsTheBackgroundThenDisplayCheckboxAndProgressBar) {
+TEST_F(BuiltPanel, BackgroundPictureThenDisplayCheckboxAndProgressBar) {
     const PanelIndices& indices = controller->panelIndices();
-    EXPECT_EQ(indices.screenDisplay, 1);
-    EXPECT_EQ(indices.displayCheckbox, 2);
-    EXPECT_EQ(indices.progressBar, 3);
-    ASSERT_EQ(gui->controlCount(), 4);
+    EXPECT_EQ(indices.screenDisplay, 2);
+    EXPECT_EQ(indices.displayCheckbox, 3);
+    EXPECT_EQ(indices.progressBar, 4);
+    ASSERT_EQ(gui->controlCount(), 39);
 
     auto* background = gui->controlAs<IPanelControl>(0);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->colour(), 0xFF000000u);
     EXPECT_EQ(background->rect(), (IRect{0, 0, 397, 440}));
-    ASSERT_NE(gui->controlAs<ScreenBitmapDisplay>(1), nullptr);
-    ASSERT_NE(gui->controlAs<DisplayScreenCheckbox>(2), nullptr);
-    ASSERT_NE(gui->controlAs<ScreenDownloadProgressBarControl>(3), nullptr);
-    EXPECT_EQ(gui->controlAt(1)->rect(), (IRect{3, 337, 395, 435}));
-    EXPECT_EQ(gui->controlAt(2)->rect(), (IRect{11, 312, 21, 322}));
-    EXPECT_EQ(gui->controlAt(3)->rect(), (IRect{290, 315, 390, 320}));
-    for (int index = 0; index < gui->controlCount(); ++index) {
+    auto* picture = gui->controlAs<IBitmapControl>(1);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->rect(), (IRect{0, 0, 397, 334}));
+    EXPECT_EQ(picture->bitmap(), loadBitmap(101, "resources/img/H8000.png"));
+
+    ASSERT_NE(gui->controlAs<ScreenBitmapDisplay>(2), nullptr);
+    ASSERT_NE(gui->controlAs<DisplayScreenCheckbox>(3), nullptr);
+    ASSERT_NE(gui->controlAs<ScreenDownloadProgressBarControl>(4), nullptr);
+    EXPECT_EQ(gui->controlAt(2)->rect(), (IRect{3, 337, 395, 435}));
+    EXPECT_EQ(gui->controlAt(3)->rect(), (IRect{11, 312, 21, 322}));
+    EXPECT_EQ(gui->controlAt(4)->rect(), (IRect{290, 315, 390, 320}));
+    for (int index = 0; index < kFirstKeyAreaIndex; ++index) {
         EXPECT_EQ(gui->controlAt(index)->paramIndex(), -1) << index;
+    }
+}
+
+TEST_F(BuiltPanel, TheKeyAreasFollowInKeyTableOrder) {
+    for (std::size_t order = 0; order < kExpectedKeyAreas.size(); ++order) {
+        const auto& expected = kExpectedKeyAreas[order];
+        SCOPED_TRACE(expected.name);
+        IControl* area = gui->controlAt(kFirstKeyAreaIndex + static_cast<int>(order));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->rect(), expected.rect);
+        EXPECT_EQ(area->hitRect(), expected.rect);
+        EXPECT_EQ(area->paramIndex(), expected.pressIndex);
+        EXPECT_FALSE(area->isHidden());
+        if (expected.isHold()) {
+            auto* hold = dynamic_cast<IInvisibleSwitchControlWithHold*>(area);
+            ASSERT_NE(hold, nullptr);
+            EXPECT_EQ(hold->holdIndex(), expected.holdIndex);
+            EXPECT_FALSE(area->doubleClickAsPress());
+        } else {
+            EXPECT_NE(dynamic_cast<IInvisibleSwitchControl*>(area), nullptr);
+            EXPECT_TRUE(area->doubleClickAsPress());
+        }
+    }
+}
+
+TEST_F(BuiltPanel, TheResizeControlsComeLastWithoutParameters) {
+    const struct {
+        int index;
+        IRect rect;
+        bool hidden;
+    } expected[] = {
+        {36, {0, 440, 397, 440}, true},
+        {37, {397, 0, 397, 440}, true},
+        {38, {381, 424, 397, 440}, false},
+    };
+    for (const auto& control : expected) {
+        SCOPED_TRACE(control.index);
+        IControl* placeholder = gui->controlAt(control.index);
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(typeid(*placeholder), typeid(IControl));
+        EXPECT_EQ(placeholder->rect(), control.rect);
+        EXPECT_EQ(placeholder->isHidden(), control.hidden);
+        EXPECT_EQ(placeholder->paramIndex(), -1);
+    }
+}
+
+TEST(KeyAreaLayout, NoTwoAreasOverlapNorCoverTheCheckboxOrProgressBar) {
+    for (std::size_t i = 0; i < kExpectedKeyAreas.size(); ++i) {
+        const auto& area = kExpectedKeyAreas[i];
+        EXPECT_FALSE(area.rect.intersects(testing::kCheckboxArea)) << area.name;
+        EXPECT_FALSE(area.rect.intersects(testing::kProgressBarArea)) << area.name;
+        for (std::size_t j = i + 1; j < kExpectedKeyAreas.size(); ++j) {
+            EXPECT_FALSE(area.rect.intersects(kExpectedKeyAreas[j].rect))
+                << area.name << " and " << kExpectedKeyAreas[j].name;
+        }
     }
 }
 
@@ -73,18 +112,16 @@ TEST_F(BuiltPanel, ADoubleClickOnTheDisplayRequestsAScreenWhileUpdatesAreOn) {
     EXPECT_EQ(log.events(), (std::vector<std::string>{"sleep 100", requestWrite()}));
 
     log.clear();
-    gui->onMouseDown(15, 316, MouseButton::Left);  // the checkbox: updates off
-    gui->onMouseUp(15, 316);
+    click(15, 316);  // the checkbox: updates off
     EXPECT_FALSE(controller->isScreenUpdateOn());
     doubleClick(200, 380);
     EXPECT_TRUE(log.events().empty());
 }
 
 TEST_F(BuiltPanel, ADisplayZoneMarksItsKeyPendingOnTheController) {
-    auto* display = gui->controlAs<ScreenBitmapDisplay>(1);
+    auto* display = gui->controlAs<ScreenBitmapDisplay>(2);
     display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueBlack), 240, 64, 1});
-    gui->onMouseDown(50, 420, MouseButton::Left);
-    gui->onMouseUp(50, 420);
+    click(50, 420);
     EXPECT_TRUE(controller->isPending(kSoftKey1));
     EXPECT_EQ(log.events(), (std::vector<std::string>{"sleep 50"}));
 }

@@ -218,11 +218,11 @@ TEST_F(Gui, ADoubleClickIsAPressOnlyForControlsThatAskForIt) {
     asPress.setDoubleClickAsPress(true);
 
     graphics.onMouseDoubleClick(5, 5);
-    graphics.onMouseUp(5, 5);  // nothing was captured
+    graphics.onMouseUp(40, 40);  // the double click captured it too
     graphics.onMouseDoubleClick(25, 5);
     graphics.onMouseUp(60, 60);
 
-    EXPECT_EQ(plain.events, (std::vector<std::string>{"double 5,5"}));
+    EXPECT_EQ(plain.events, (std::vector<std::string>{"double 5,5", "release 40,40"}));
     EXPECT_EQ(asPress.events, (std::vector<std::string>{"press 25,5 L", "release 60,60"}));
 }
 

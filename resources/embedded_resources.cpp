@@ -1,0 +1,24 @@
+#include "resources/embedded_resources.h"
+
+#include <cstddef>
+
+namespace tessivane {
+
+namespace embedded {
+// Defined in the source generated from img/H8000.png.
+extern const std::uint8_t kPanelPicturePng[];
+extern const std::size_t kPanelPicturePngSize;
+}  // namespace embedded
+
+std::span<const std::uint8_t> panelPicturePng() {
+    return {embedded::kPanelPicturePng, embedded::kPanelPicturePngSize};
+}
+
+std::span<const std::uint8_t> pngResource(int id) {
+    if (id == kPanelPictureResourceId) {
+        return panelPicturePng();
+    }
+    return {};
+}
+
+}  // namespace tessivane

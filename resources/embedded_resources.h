@@ -1,0 +1,20 @@
+// The files built into the program.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace tessivane {
+
+// The panel picture as the framework's resource: its number, and the file it
+// is made from, which is also the name it is loaded by.
+inline constexpr int kPanelPictureResourceId = 101;
+inline constexpr const char* kPanelPictureResourceName = "resources/img/H8000.png";
+
+// The PNG bytes of the panel picture (397 x 334), resource 101.
+std::span<const std::uint8_t> panelPicturePng();
+
+// The PNG resource of that number; empty for an unknown number.
+std::span<const std::uint8_t> pngResource(int id);
+
+}  // namespace tessivane
