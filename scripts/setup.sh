@@ -8,6 +8,8 @@ packages=(
     libcxx-serial-dev
     libcairo2-dev libpng-dev fonts-crosextra-carlito
     libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev
+    xvfb xdotool x11-apps imagemagick libxtst-dev
     clang-format
 )
 

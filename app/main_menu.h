@@ -1,0 +1,45 @@
+// The main window's menu bar: its items, their command ids, texts and order.
+#pragma once
+
+#include <map>
+
+class QAction;
+class QMenuBar;
+
+namespace tessivane {
+
+enum CommandId : int {
+    kCmdAbout = 40005,
+    kCmdSetup = 40006,
+    kCmdOpenHotkeyFile = 40040,
+    kCmdEnableHotkeys = 40043,
+    kCmdReloadHotkeyFile = 40044,
+    kCmdAlwaysOnTop = 40045,
+    kCmdHotkeysOnFocusOnly = 40046,
+    kCmdCheckForUpdates = 40050,
+    kCmdProgramChange = 40110,
+    kCmdFirstScreenUpdateGroup = 40120,  // the ten groups: 40120 to 40129
+    kCmdLastScreenUpdateGroup = 40129,
+    kCmdToggleAllGroups = 40140,
+    kCmdScreenUpdateEnabled = 40141,
+};
+
+inline constexpr const char* kAlwaysOnTopText = "&Always on Top";
+inline constexpr const char* kAlwaysOnTopCheckedText = "Always on Top";
+inline constexpr const char* kEnableHotkeysText = "&Enable Hot-Keys";
+inline constexpr const char* kHotkeysOnFocusOnlyText = "&Only on Application Focus";
+
+// The group items' texts, in id order.
+inline constexpr const char* kScreenUpdateGroupTexts[] = {
+    "0-9/-/.",    "Up/Down", "CXL",       "ENT",     "Soft Keys",
+    "Arrow Keys", "Select",  "Parameter", "Program", "Processor",
+};
+
+// The command's action, by id.
+using MenuActions = std::map<int, QAction*>;
+
+// Fills the bar; every command item is in the returned map. The items with a
+// check mark are checkable and start unchecked.
+MenuActions buildMainMenu(QMenuBar& bar);
+
+}  // namespace tessivane

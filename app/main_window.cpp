@@ -1,0 +1,173 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "app/about_text.h"
+#include "app/settings_store.h"
+#include "gui/display_checkbox.h"
+#include "platform/message_box.h"
+#include "platform/qt/panel_widget.h"
+
+namespace tessivane {
+
+MainWindow::MainWindow(TessivaneController& controller, AppSettings& settings,
+                       std::optional<std::filesystem::path> settingsPath)
+    : controller_(controller), settings_(settings), settingsPath_(std::move(settingsPath)) {
+    setWindowTitle(QString::fromUtf8(kAppCaption));
+    actions_ = buildMainMenu(*menuBar());
+    for (const auto& [id, item] : actions_) {
+        connect(item, &QAction::triggered, this, [this, id = id] { triggerCommand(id); });
+    }
+    panel_ = new PanelWidget(*controller_.graphics(), this);
+    setCentralWidget(panel_);
+    // The window is always exactly the menu bar over the GUI; the user cannot resize it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (DisplayScreenCheckbox* checkbox = displayCheckbox()) {
+        checkbox->setScreenUpdateHook([this](bool on) { setChecked(kCmdScreenUpdateEnabled, on); });
+    }
+    controller_.editorOpened();
+}
+
+MainWindow::~MainWindow() {
+    if (DisplayScreenCheckbox* checkbox = displayCheckbox()) {
+        checkbox->setScreenUpdateHook({});
+    }
+}
+
+QAction* MainWindow::action(int id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+DisplayScreenCheckbox* MainWindow::displayCheckbox() const {
+    IGraphics* graphics = controller_.graphics();
+    if (graphics == nullptr) {
+        return nullptr;
+    }
+    return graphics->controlAs<DisplayScreenCheckbox>(controller_.panelIndices().displayCheckbox);
+}
+
+void MainWindow::applyStartupCheckMarks() {
+    setChecked(kCmdScreenUpdateEnabled, settings_.screenUpdateEnabled.get() != 0);
+    for (std::size_t group = 0; group < kScreenUpdateFlags.size(); ++group) {
+        setChecked(kCmdFirstScreenUpdateGroup + static_cast<int>(group),
+                   (settings_.*kScreenUpdateFlags[group]).get() != 0);
+    }
+    setChecked(kCmdEnableHotkeys, settings_.hotkeysEnabled.get() != 0);
+    setChecked(kCmdHotkeysOnFocusOnly, settings_.hotkeysOnFocusOnly.get() != 0);
+    // Not from settings.alwaysOnTop: the window never starts on top.
+    setChecked(kCmdAlwaysOnTop, false);
+}
+
+void MainWindow::centreOnScreen() {
+    QScreen* target = screen();
+    if (target == nullptr) {
+        return;
+    }
+    const QRect area = target->geometry();
+    const IGraphics& gui = panel_->graphics();
+    move(area.x() + area.width() / 2 - gui.width() / 2,
+         area.y() + area.height() / 2 - gui.height() / 2);
+}
+
+void MainWindow::triggerCommand(int id) {
+    if (id >= kCmdFirstScreenUpdateGroup && id <= kCmdLastScreenUpdateGroup) {
+        toggleFlag(settings_.*kScreenUpdateFlags[id - kCmdFirstScreenUpdateGroup], id);
+        return;
+    }
+    switch (id) {
+        case kCmdAbout:
+            showAbout();
+            break;
+        case kCmdAlwaysOnTop:
+            toggleAlwaysOnTop();
+            break;
+        case kCmdEnableHotkeys:
+            toggleFlag(settings_.hotkeysEnabled, id);
+            break;
+        case kCmdHotkeysOnFocusOnly:
+            toggleFlag(settings_.hotkeysOnFocusOnly, id);
+            break;
+        case kCmdToggleAllGroups:
+            toggleAllGroups();
+            break;
+        case kCmdScreenUpdateEnabled:
+            toggleScreenUpdate();
+            break;
+        // Setup, Program Change, Check for Updates and the hot-key file
+        // commands: their dialogs and services are not part of the program yet.
+        default:
+            break;
+    }
+}
+
+void MainWindow::showAbout() {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppCaption),
+                    QString::fromUtf8(kAboutText), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void MainWindow::toggleAlwaysOnTop() {
+    settings_.alwaysOnTop = settings_.alwaysOnTop.get() == 0 ? 1 : 0;
+    const QPoint at = pos();
+    // Changing a window flag hides the window; it comes back where it was.
+    setWindowFlag(Qt::WindowStaysOnTopHint, !windowTopmost_);
+    move(at);
+    show();
+    windowTopmost_ = !windowTopmost_;
+    QAction* item = action(kCmdAlwaysOnTop);
+    item->setText(QString::fromUtf8(kAlwaysOnTopCheckedText));
+    item->setChecked(windowTopmost_);
+    saveSettings();
+}
+
+void MainWindow::toggleFlag(Flag& flag, int id) {
+    flag = flag.get() == 0 ? 1 : 0;
+    setChecked(id, flag.get() != 0);
+    saveSettings();
+}
+
+// Alternates between clearing and setting all ten, whatever their state.
+void MainWindow::toggleAllGroups() {
+    const std::uint8_t value = toggleAllNextState_ ? 1 : 0;
+    for (std::size_t group = 0; group < kScreenUpdateFlags.size(); ++group) {
+        settings_.*kScreenUpdateFlags[group] = value;
+        setChecked(kCmdFirstScreenUpdateGroup + static_cast<int>(group), value != 0);
+    }
+    toggleAllNextState_ = !toggleAllNextState_;
+    saveSettings();
+}
+
+// The checkbox resizes the GUI and, through its hook, sets the check mark.
+void MainWindow::toggleScreenUpdate() {
+    if (DisplayScreenCheckbox* checkbox = displayCheckbox()) {
+        checkbox->setScreenUpdate(!checkbox->isScreenUpdateOn());
+    }
+}
+
+void MainWindow::setChecked(int id, bool checked) {
+    if (QAction* item = action(id)) {
+        item->setChecked(checked);
+    }
+}
+
+void MainWindow::saveSettings() {
+    if (settingsPath_) {
+        writeSettingsFile(settings_, *settingsPath_);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (closed_) {
+        closed_();
+    }
+}
+
+}  // namespace tessivane

@@ -1,0 +1,65 @@
+// The program's only top-level window: the panel as its whole client area
+// below the menu bar, and the menu commands.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include <QMainWindow>
+
+#include "app/main_menu.h"
+#include "controller/app_settings.h"
+#include "controller/tessivane_controller.h"
+
+namespace tessivane {
+
+class PanelWidget;
+class DisplayScreenCheckbox;
+
+class MainWindow : public QMainWindow {
+  public:
+    // `settingsPath` empty: commands change the settings in memory only.
+    MainWindow(TessivaneController& controller, AppSettings& settings,
+               std::optional<std::filesystem::path> settingsPath);
+    ~MainWindow() override;
+
+    // Runs the command as its menu item would; unknown ids are ignored.
+    void triggerCommand(int id);
+    QAction* action(int id) const;
+    const MenuActions& actions() const { return actions_; }
+    PanelWidget& panel() const { return *panel_; }
+    bool isTopmost() const { return windowTopmost_; }
+
+    // Menu check marks from the settings, as at start-up.
+    void applyStartupCheckMarks();
+    // Centres the window on its screen by the GUI's size.
+    void centreOnScreen();
+
+    // Called once the window has been closed by the user (or a signal).
+    void setClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void showAbout();
+    void toggleAlwaysOnTop();
+    void toggleFlag(Flag& flag, int id);
+    void toggleAllGroups();
+    void toggleScreenUpdate();
+    void setChecked(int id, bool checked);
+    void saveSettings();
+    DisplayScreenCheckbox* displayCheckbox() const;
+
+    TessivaneController& controller_;
+    AppSettings& settings_;
+    std::optional<std::filesystem::path> settingsPath_;
+    PanelWidget* panel_ = nullptr;
+    MenuActions actions_;
+    bool toggleAllNextState_ = false;
+    bool windowTopmost_ = false;
+    std::function<void()> closed_;
+};
+
+}  // namespace tessivane

@@ -1,0 +1,122 @@
+#include "app/remote_app.h"
+
+#include <QApplication>
+
+#include "app/settings_store.h"
+#include "controller/serial_link.h"
+#include "gui/build_panel.h"
+#include "platform/debug_trace.h"
+#include "platform/settings_folder.h"
+#include "sim/pty_unit_server.h"
+#include "sim/simulated_unit.h"
+
+namespace tessivane {
+
+RemoteApp::RemoteApp() = default;
+
+RemoteApp::~RemoteApp() {
+    shutDown();
+}
+
+bool RemoteApp::startWithUserSettings() {
+    const auto appData = appDataFolder();
+    if (!appData) {
+        debugTrace(kNoAppDataFolderTrace);
+        return false;
+    }
+    const std::filesystem::path folder = settingsFolderFor(*appData);
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        settingsPath_ = folder / kSettingsFileName;
+        loadSettingsFile();
+    } else {
+        // A failure leaves the program on its settings in memory.
+        createSettingsFolder(folder);
+        settingsPath_ = folder / kSettingsFileName;
+    }
+    writeSettingsFile(settings_, *settingsPath_);
+    initializeDevicesAndController();
+    openMainWindow();
+    return true;
+}
+
+// The serial link opens as soon as the mode is known, before the remaining
+// keys are read and before any window exists.
+void RemoteApp::loadSettingsFile() {
+    std::error_code error;
+    if (!std::filesystem::exists(*settingsPath_, error)) {
+        return;
+    }
+    readSettingsFile(settings_, *settingsPath_, [this](const AppSettings& read) {
+        linkMode_ = linkModeFromSetting(read.mode.view());
+        if (linkMode_ == LinkMode::Serial) {
+            openSerialLink(serialPort_, read, messageBoxes_);
+        }
+    });
+}
+
+void RemoteApp::startDemo() {
+    demoUnit_ = std::make_unique<sim::SimulatedUnit>();
+    demoServer_ = std::make_unique<sim::PtyUnitServer>(*demoUnit_);
+    settings_.mode = "SERIAL";
+    settings_.serialPort = demoServer_->slaveName();
+    linkMode_ = LinkMode::Serial;
+    openSerialLink(serialPort_, settings_, messageBoxes_);
+    initializeDevicesAndController();
+    openMainWindow();
+}
+
+void RemoteApp::initializeDevicesAndController() {
+    // Audio API object, device probe, MIDI objects and port lists: not yet built.
+    ControllerDeps deps(serialPort_, settings_, sleeper_, messageBoxes_);
+    deps.buildPanel = buildPanel;
+    deps.linkMode = linkMode_;
+    controller_ = std::make_unique<TessivaneController>(std::move(deps));
+    // MIDI ports and the audio stream open here once they exist.
+}
+
+void RemoteApp::openMainWindow() {
+    window_ = std::make_unique<MainWindow>(*controller_, settings_, settingsPath_);
+    window_->setClosedHandler([] { QCoreApplication::exit(0); });
+    window_->centreOnScreen();
+    window_->show();
+    window_->applyStartupCheckMarks();
+}
+
+int RemoteApp::run() {
+    if (!quitRequested_) {
+        QApplication::exec();
+    }
+    shutDown();
+    return 0;
+}
+
+void RemoteApp::requestQuit() {
+    quitRequested_ = true;
+    if (window_ && window_->isVisible()) {
+        window_->close();
+    } else {
+        // Also ends the loop of a message box shown before the window exists.
+        QCoreApplication::exit(0);
+    }
+}
+
+// No thread may wait on a box while the controller joins its threads, and the
+// window lets go of the GUI before the controller destroys it. Nothing is saved.
+void RemoteApp::shutDown() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    messageBoxes_.shutdown();
+    window_.reset();
+    // The audio stream stops and the MIDI ports close here once they exist.
+    controller_.reset();
+    if (demoServer_) {
+        demoServer_->stop();
+    }
+    demoServer_.reset();
+    demoUnit_.reset();
+}
+
+}  // namespace tessivane

@@ -1,0 +1,74 @@
+// The program's life: start-up, the event loop and shutdown, in a fixed order.
+// Everything here runs on the GUI thread, after the QApplication exists.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/main_window.h"
+#include "controller/app_settings.h"
+#include "controller/link_mode.h"
+#include "controller/tessivane_controller.h"
+#include "platform/qt/qt_message_box_service.h"
+#include "platform/serial_port_lib.h"
+#include "platform/sleeper.h"
+
+namespace tessivane {
+
+namespace sim {
+class SimulatedUnit;
+class PtyUnitServer;
+}  // namespace sim
+
+inline constexpr const char* kNoAppDataFolderTrace =
+    "could not retrieve the user's application data directory!";
+
+class RemoteApp {
+  public:
+    RemoteApp();
+    ~RemoteApp();
+    RemoteApp(const RemoteApp&) = delete;
+    RemoteApp& operator=(const RemoteApp&) = delete;
+
+    // Start-up on the user's settings folder and settings.ini. False when no
+    // settings folder location exists: the program ends with exit code 1.
+    bool startWithUserSettings();
+    // Start-up on a simulated unit, with settings in memory only: no file of
+    // the user's is read or written.
+    void startDemo();
+
+    // Runs the event loop until the window is closed (or SIGTERM / SIGINT),
+    // then shuts down; returns the exit code.
+    int run();
+    // Ends the program the way closing its window does.
+    void requestQuit();
+    void shutDown();
+
+    MainWindow* mainWindow() const { return window_.get(); }
+    TessivaneController* controller() const { return controller_.get(); }
+    QtMessageBoxService& messageBoxes() { return messageBoxes_; }
+    const AppSettings& settings() const { return settings_; }
+    const std::optional<std::filesystem::path>& settingsPath() const { return settingsPath_; }
+    LinkMode linkMode() const { return linkMode_; }
+
+  private:
+    void loadSettingsFile();
+    void initializeDevicesAndController();
+    void openMainWindow();
+
+    AppSettings settings_;
+    std::optional<std::filesystem::path> settingsPath_;
+    LinkMode linkMode_ = LinkMode::None;
+    QtMessageBoxService messageBoxes_;
+    LibSerialPort serialPort_;
+    RealSleeper sleeper_;
+    std::unique_ptr<sim::SimulatedUnit> demoUnit_;
+    std::unique_ptr<sim::PtyUnitServer> demoServer_;
+    std::unique_ptr<TessivaneController> controller_;
+    std::unique_ptr<MainWindow> window_;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace tessivane

@@ -1,0 +1,29 @@
+// SIGTERM and SIGINT as an ordinary quit: the handler only writes a byte to a
+// pipe, and the GUI thread reads it through a socket notifier and runs the
+// quit handler there.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace tessivane {
+
+class SignalQuitNotifier {
+  public:
+    // One at a time. Installs the handlers; throws std::system_error without a pipe.
+    explicit SignalQuitNotifier(std::function<void()> onQuitSignal);
+    // Restores the default handlers.
+    ~SignalQuitNotifier();
+    SignalQuitNotifier(const SignalQuitNotifier&) = delete;
+    SignalQuitNotifier& operator=(const SignalQuitNotifier&) = delete;
+
+  private:
+    void drain();
+
+    std::function<void()> onQuitSignal_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace tessivane

@@ -1,0 +1,99 @@
+#include "platform/qt/panel_widget.h"
+
+#include <QImage>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tessivane {
+
+namespace {
+
+MouseButton panelButton(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::RightButton:
+            return MouseButton::Right;
+        case Qt::MiddleButton:
+            return MouseButton::Middle;
+        default:
+            return MouseButton::Left;
+    }
+}
+
+QPoint eventPoint(const QMouseEvent* event) {
+    return event->position().toPoint();
+}
+
+}  // namespace
+
+PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
+    : QWidget(parent), graphics_(graphics) {
+    // Every pixel comes from the back buffer: Qt need not clear anything first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(graphics_.width(), graphics_.height());
+    graphics_.setHostResizeCallback(
+        [this](int width, int height) { followGuiSize(width, height); });
+    frameTimer_.setInterval(kFrameTickIntervalMs);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { frameTick(); });
+    frameTimer_.start();
+}
+
+PanelWidget::~PanelWidget() {
+    graphics_.setHostResizeCallback({});
+}
+
+QSize PanelWidget::sizeHint() const {
+    return {graphics_.width(), graphics_.height()};
+}
+
+void PanelWidget::frameTick() {
+    const IRect dirty = graphics_.onFrameTick();
+    if (!dirty.isEmpty()) {
+        update(dirty.left, dirty.top, dirty.width(), dirty.height());
+    }
+}
+
+void PanelWidget::paintEvent(QPaintEvent* event) {
+    const Bitmap& buffer = graphics_.backBuffer();
+    if (buffer.isEmpty()) {
+        return;
+    }
+    // The back buffer already has QImage's premultiplied ARGB32 layout: wrapped, not copied.
+    const QImage image(reinterpret_cast<const uchar*>(buffer.pixels.data()), buffer.width,
+                       buffer.height, buffer.width * 4, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.drawImage(area, image, area);
+}
+
+// Qt grabs the mouse from a press until the last button is released, so the
+// control under the press receives its release even outside the widget.
+void PanelWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = eventPoint(event);
+    graphics_.onMouseDown(at.x(), at.y(), panelButton(event->button()));
+}
+
+void PanelWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = eventPoint(event);
+    graphics_.onMouseUp(at.x(), at.y());
+}
+
+void PanelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint at = eventPoint(event);
+    graphics_.onMouseDoubleClick(at.x(), at.y());
+}
+
+void PanelWidget::followGuiSize(int width, int height) {
+    setFixedSize(width, height);
+    updateGeometry();
+    update();
+    QWidget* top = window();
+    if (top != this) {
+        if (QLayout* layout = top->layout()) {
+            layout->activate();
+        }
+        top->adjustSize();
+    }
+}
+
+}  // namespace tessivane

@@ -1,0 +1,96 @@
+#include "platform/qt/qt_message_box_service.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace tessivane {
+
+QtMessageBoxService::QtMessageBoxService() = default;
+
+QtMessageBoxService::~QtMessageBoxService() {
+    shutdown();
+}
+
+bool QtMessageBoxService::onGuiThread() const {
+    return QThread::currentThread() == guiContext_.thread();
+}
+
+bool QtMessageBoxService::isShutDown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closed_;
+}
+
+void QtMessageBoxService::show(const std::string& caption, const std::string& text) {
+    if (isShutDown()) {
+        return;
+    }
+    if (onGuiThread()) {
+        runBox(caption, text);
+    } else {
+        showFromWorker(caption, text);
+    }
+}
+
+void QtMessageBoxService::showFromWorker(const std::string& caption, const std::string& text) {
+    auto request = std::make_shared<Request>(Request{caption, text});
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (closed_) {
+        return;
+    }
+    waiting_.push_back(request);
+    QMetaObject::invokeMethod(
+        &guiContext_, [this, request] { present(request); }, Qt::QueuedConnection);
+    answered_.wait(lock, [&] { return request->answered; });
+}
+
+// GUI thread: a request answered by shutdown in the meantime shows nothing.
+void QtMessageBoxService::present(const std::shared_ptr<Request>& request) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (request->answered) {
+            return;
+        }
+    }
+    runBox(request->caption, request->text);
+    answer(request);
+}
+
+void QtMessageBoxService::answer(const std::shared_ptr<Request>& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    request->answered = true;
+    std::erase(waiting_, request);
+    answered_.notify_all();
+}
+
+void QtMessageBoxService::runBox(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    openBoxes_.emplace_back(&box);
+    box.exec();
+    std::erase_if(openBoxes_, [&](const QPointer<QMessageBox>& open) {
+        return open.isNull() || open.data() == &box;
+    });
+}
+
+void QtMessageBoxService::shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        for (const auto& request : waiting_) {
+            request->answered = true;
+        }
+        waiting_.clear();
+        answered_.notify_all();
+    }
+    for (const QPointer<QMessageBox>& box : openBoxes_) {
+        if (!box.isNull()) {
+            box->done(QMessageBox::Ok);
+        }
+    }
+}
+
+}  // namespace tessivane

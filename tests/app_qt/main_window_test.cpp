@@ -1,0 +1,279 @@
+// The main window: its menu, the check marks at start, and the effect of each
+// command on the settings, settings.ini, the window and the link.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/about_text.h"
+#include "app/main_window.h"
+#include "app/settings_store.h"
+#include "gui/build_panel.h"
+#include "platform/qt/panel_widget.h"
+#include "protocol/messages.h"
+#include "tests/app_qt/qt_test_support.h"
+#include "tests/support/fakes.h"
+#include "tests/support/settings_helpers.h"
+
+namespace tessivane::testing {
+namespace {
+
+// An outline of the menu: one line per entry, sub-menus indented.
+void describeMenu(const QList<QAction*>& items, const std::string& indent,
+                  std::vector<std::string>& lines) {
+    for (const QAction* item : items) {
+        if (item->isSeparator()) {
+            lines.push_back(indent + "-");
+        } else if (item->menu() != nullptr) {
+            lines.push_back(indent + item->text().toStdString() + " >");
+            describeMenu(item->menu()->actions(), indent + "  ", lines);
+        } else {
+            lines.push_back(indent + item->text().toStdString() + " " +
+                            std::to_string(item->data().toInt()) +
+                            (item->isCheckable() ? " [ ]" : ""));
+        }
+    }
+}
+
+const std::vector<std::string> kExpectedMenu = {
+    "&File >",
+    "  &Always on Top 40045 [ ]",
+    "  -",
+    "  Hotkey Setup >",
+    "    &Enable Hot-Keys 40043 [ ]",
+    "    &Only on Application Focus 40046 [ ]",
+    "    -",
+    "    &Open Hotkey Configuration File 40040",
+    "    &Reload Hotkey Configuration File 40044",
+    "  -",
+    "  &Check for Updates 40050",
+    "&Eventide >",
+    "  &Setup 40006",
+    "  -",
+    "  Screen Update >",
+    "    Enabled 40141 [ ]",
+    "    -",
+    "    Toggle All 40140",
+    "    -",
+    "    0-9/-/. 40120 [ ]",
+    "    Up/Down 40121 [ ]",
+    "    CXL 40122 [ ]",
+    "    ENT 40123 [ ]",
+    "    Soft Keys 40124 [ ]",
+    "    Arrow Keys 40125 [ ]",
+    "    Select 40126 [ ]",
+    "    Parameter 40127 [ ]",
+    "    Program 40128 [ ]",
+    "    Processor 40129 [ ]",
+    "  -",
+    "  &Program Change 40110",
+    "&About 40005",
+};
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settingsPath = scratch.path() / "settings.ini";
+        port.setOpenState(true);
+    }
+
+    void open(std::optional<std::filesystem::path> path) {
+        ControllerDeps deps(port, settings, sleeper, messageBox);
+        deps.buildPanel = buildPanel;
+        deps.linkMode = LinkMode::Serial;
+        deps.startWorkerThreads = false;
+        controller = std::make_unique<TessivaneController>(std::move(deps));
+        window = std::make_unique<MainWindow>(*controller, settings, std::move(path));
+        window->show();
+        window->applyStartupCheckMarks();
+    }
+    void open() { open(settingsPath); }
+
+    void TearDown() override {
+        window.reset();
+        controller.reset();
+    }
+
+    bool isChecked(int id) const { return window->action(id)->isChecked(); }
+
+    AppSettings savedSettings() const {
+        AppSettings saved;
+        readSettingsFile(saved, settingsPath);
+        return saved;
+    }
+
+    QSize clientSize() const { return window->centralWidget()->size(); }
+    int windowHeightAroundGui() const { return window->height() - clientSize().height(); }
+
+    ScratchFolder scratch;
+    std::filesystem::path settingsPath;
+    EventLog log;
+    FakeSerialPort port{log};
+    RecordingSleeper sleeper{log};
+    RecordingMessageBox messageBox{log};
+    AppSettings settings;
+    std::unique_ptr<TessivaneController> controller;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, MenuHasEveryItemInOrderWithItsIdAndCaption) {
+    open();
+    std::vector<std::string> lines;
+    describeMenu(window->menuBar()->actions(), "", lines);
+    EXPECT_EQ(lines, kExpectedMenu);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Brindlewick's Tessivane Remote");
+}
+
+TEST_F(MainWindowTest, CheckMarksAtStartFollowTheSettingsButAlwaysOnTopStartsOff) {
+    settings.screenUpdateEnabled = 0;
+    settings.hotkeysEnabled = 0;
+    settings.hotkeysOnFocusOnly = 1;
+    settings.alwaysOnTop = 1;
+    for (std::size_t group = 0; group < kScreenUpdateFlags.size(); ++group) {
+        settings.*kScreenUpdateFlags[group] = group % 3 == 0 ? 1 : 0;
+    }
+    open();
+    EXPECT_FALSE(isChecked(kCmdScreenUpdateEnabled));
+    EXPECT_FALSE(isChecked(kCmdEnableHotkeys));
+    EXPECT_TRUE(isChecked(kCmdHotkeysOnFocusOnly));
+    EXPECT_FALSE(isChecked(kCmdAlwaysOnTop));
+    EXPECT_FALSE(window->isTopmost());
+    for (int group = 0; group < 10; ++group) {
+        EXPECT_EQ(isChecked(kCmdFirstScreenUpdateGroup + group), group % 3 == 0) << group;
+    }
+}
+
+TEST_F(MainWindowTest, WindowIsTheMenuBarOverTheGuiAndCannotBeResized) {
+    open();
+    EXPECT_EQ(clientSize(), QSize(kGuiWidth, kGuiHeight));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->width(), kGuiWidth);
+}
+
+// Each of the twelve flag commands inverts its own flag only, sets its check
+// mark from it and writes settings.ini; a second use inverts it back.
+TEST_F(MainWindowTest, FlagCommandsInvertTheirFlagAndWriteTheSettingsFile) {
+    struct Case {
+        int id;
+        Flag AppSettings::*flag;
+    };
+    std::vector<Case> cases = {{kCmdEnableHotkeys, &AppSettings::hotkeysEnabled},
+                               {kCmdHotkeysOnFocusOnly, &AppSettings::hotkeysOnFocusOnly}};
+    for (int group = 0; group < 10; ++group) {
+        cases.push_back({kCmdFirstScreenUpdateGroup + group, kScreenUpdateFlags[group]});
+    }
+    open();
+    for (const Case& c : cases) {
+        const AppSettings before = settings;
+        const bool wasOn = (settings.*c.flag).get() != 0;
+        window->triggerCommand(c.id);
+        AppSettings expected = before;
+        expected.*c.flag = wasOn ? 0 : 1;
+        EXPECT_EQ(settings, expected) << c.id;
+        EXPECT_EQ(savedSettings(), expected) << c.id;
+        EXPECT_EQ(isChecked(c.id), !wasOn) << c.id;
+        window->triggerCommand(c.id);
+        EXPECT_EQ(savedSettings(), before) << c.id;
+        EXPECT_EQ(isChecked(c.id), wasOn) << c.id;
+    }
+}
+
+TEST_F(MainWindowTest, ToggleAllClearsAllThenSetsAllWhateverTheGroupsHold) {
+    open();
+    // The user clears one group first: Toggle All still clears all ten.
+    window->triggerCommand(kCmdFirstScreenUpdateGroup + 4);
+    for (const bool expectOn : {false, true, false}) {
+        window->triggerCommand(kCmdToggleAllGroups);
+        const AppSettings saved = savedSettings();
+        for (int group = 0; group < 10; ++group) {
+            EXPECT_EQ((settings.*kScreenUpdateFlags[group]).get(), expectOn ? 1 : 0) << group;
+            EXPECT_EQ((saved.*kScreenUpdateFlags[group]).get(), expectOn ? 1 : 0) << group;
+            EXPECT_EQ(isChecked(kCmdFirstScreenUpdateGroup + group), expectOn) << group;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AlwaysOnTopSetsTheWindowFlagAndRewritesTheItem) {
+    open();
+    QAction* item = window->action(kCmdAlwaysOnTop);
+    window->triggerCommand(kCmdAlwaysOnTop);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(item->text().toStdString(), "Always on Top");
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(savedSettings().alwaysOnTop.get(), 1);
+
+    window->triggerCommand(kCmdAlwaysOnTop);
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(item->text().toStdString(), "Always on Top");
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(savedSettings().alwaysOnTop.get(), 0);
+}
+
+TEST_F(MainWindowTest, EnabledHidesTheDisplayStopsScreenRequestsAndWritesNothing) {
+    open();
+    const int aroundGui = windowHeightAroundGui();
+    window->triggerCommand(kCmdEnableHotkeys);  // settings.ini exists from here on
+    const std::string fileBefore = fileText(settingsPath);
+
+    window->triggerCommand(kCmdScreenUpdateEnabled);
+    EXPECT_EQ(clientSize(), QSize(kGuiWidth, kGuiHeightWithoutDisplay));
+    EXPECT_EQ(window->height(), kGuiHeightWithoutDisplay + aroundGui);
+    EXPECT_FALSE(isChecked(kCmdScreenUpdateEnabled));
+    controller->requestScreen(0);
+    EXPECT_TRUE(port.written().empty());
+
+    window->triggerCommand(kCmdScreenUpdateEnabled);
+    EXPECT_EQ(clientSize(), QSize(kGuiWidth, kGuiHeight));
+    EXPECT_EQ(window->height(), kGuiHeight + aroundGui);
+    EXPECT_TRUE(isChecked(kCmdScreenUpdateEnabled));
+    controller->requestScreen(0);
+    EXPECT_EQ(port.written(), Bytes(kScreenRequest.begin(), kScreenRequest.end()));
+
+    EXPECT_EQ(fileText(settingsPath), fileBefore);
+    EXPECT_EQ(settings.screenUpdateEnabled.get(), 1);
+}
+
+// The checkbox on the panel and the menu item are one switch.
+TEST_F(MainWindowTest, ClickOnThePanelCheckboxClearsTheMenuCheckMark) {
+    open();
+    QTest::mouseClick(&window->panel(), Qt::LeftButton, Qt::NoModifier, QPoint(15, 316));
+    EXPECT_FALSE(isChecked(kCmdScreenUpdateEnabled));
+    EXPECT_EQ(clientSize(), QSize(kGuiWidth, kGuiHeightWithoutDisplay));
+}
+
+TEST_F(MainWindowTest, WithoutASettingsPathCommandsWriteNoFile) {
+    open(std::nullopt);
+    window->triggerCommand(kCmdToggleAllGroups);
+    window->triggerCommand(kCmdEnableHotkeys);
+    EXPECT_EQ(settings.hotkeysEnabled.get(), 0);
+    EXPECT_FALSE(std::filesystem::exists(settingsPath));
+}
+
+TEST_F(MainWindowTest, AboutShowsTheCreditsOwnedByTheWindow) {
+    open();
+    std::string caption;
+    std::string text;
+    QWidget* owner = nullptr;
+    MessageBoxWatcher watcher([&](QMessageBox& box) {
+        caption = box.windowTitle().toStdString();
+        text = box.text().toStdString();
+        owner = box.parentWidget();
+        MessageBoxWatcher::pressOk(box);
+    });
+    window->triggerCommand(kCmdAbout);
+    EXPECT_EQ(caption, "Brindlewick's Tessivane Remote");
+    EXPECT_EQ(text, kAboutText);
+    EXPECT_EQ(owner, window.get());
+    for (const char* part : {"Coded By:", "Special Thanks:", "Copyright", "donation"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+}
+
+}  // namespace
+}  // namespace tessivane::testing

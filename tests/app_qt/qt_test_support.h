@@ -1,0 +1,88 @@
+// What the window tests share: the QApplication, a scratch folder, and a
+// watcher that answers message boxes from inside their own event loops.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+
+namespace tessivane::testing {
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tessivane-qt-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first visible message box among the top-level windows, if any.
+inline QMessageBox* visibleMessageBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// Calls `onBox` for each message box that appears, from a timer that also
+// runs inside the box's own modal loop. `onBox` decides how the box ends.
+class MessageBoxWatcher {
+  public:
+    explicit MessageBoxWatcher(std::function<void(QMessageBox&)> onBox) : onBox_(std::move(onBox)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(10);
+    }
+
+    // Presses the box's OK button.
+    static void pressOk(QMessageBox& box) {
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    }
+
+  private:
+    void look() {
+        QMessageBox* box = visibleMessageBox();
+        if (box != nullptr && !box->property(kHandled).toBool()) {
+            box->setProperty(kHandled, true);
+            onBox_(*box);
+        }
+    }
+
+    std::function<void(QMessageBox&)> onBox_;
+    static constexpr const char* kHandled = "tessivaneTestHandled";
+    QTimer timer_;
+};
+
+// Processes events until `condition` holds or several seconds have passed.
+inline bool processEventsUntil(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 15000);
+}
+
+}  // namespace tessivane::testing

@@ -1,0 +1,183 @@
+// Start-up and the program as a whole: the settings folder, the serial link
+// opened before the window, the exit codes and the command line.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <QProcess>
+
+#include "app/remote_app.h"
+#include "app/settings_store.h"
+#include "controller/serial_link.h"
+#include "platform/settings_folder.h"
+#include "tests/app_qt/qt_test_support.h"
+
+namespace tessivane::testing {
+namespace {
+
+// Points the user's configuration folder at a scratch folder for one test.
+class StartupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        savedConfigHome = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
+        settingsFolder = settingsFolderFor(scratch.path());
+    }
+    void TearDown() override {
+        if (savedConfigHome) {
+            ::setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    std::filesystem::path settingsFile() const { return settingsFolder / "settings.ini"; }
+
+    ScratchFolder scratch;
+    std::filesystem::path settingsFolder;
+    std::optional<std::string> savedConfigHome;
+};
+
+TEST_F(StartupTest, FirstRunCreatesTheFoldersAndWritesEveryKey) {
+    RemoteApp app;
+    ASSERT_TRUE(app.startWithUserSettings());
+    ASSERT_TRUE(std::filesystem::is_regular_file(settingsFile()));
+    AppSettings saved;
+    readSettingsFile(saved, settingsFile());
+    EXPECT_EQ(saved, AppSettings{});
+    EXPECT_EQ(app.linkMode(), LinkMode::None);
+    ASSERT_NE(app.mainWindow(), nullptr);
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+}
+
+TEST_F(StartupTest, SerialFailureIsShownBeforeTheMainWindowAndStartUpGoesOn) {
+    AppSettings stored;
+    stored.mode = "SERIAL";
+    stored.serialPort = "ttyNoSuchPort42";
+    ASSERT_TRUE(createSettingsFolder(settingsFolder));
+    ASSERT_TRUE(writeSettingsFile(stored, settingsFile()));
+
+    RemoteApp app;
+    std::vector<std::string> texts;
+    bool windowExistedAtBox = true;
+    MessageBoxWatcher watcher([&](QMessageBox& box) {
+        texts.push_back(box.text().toStdString());
+        windowExistedAtBox = app.mainWindow() != nullptr;
+        MessageBoxWatcher::pressOk(box);
+    });
+    ASSERT_TRUE(app.startWithUserSettings());
+    EXPECT_EQ(texts, std::vector<std::string>{kFailedToOpenSerialPort});
+    EXPECT_FALSE(windowExistedAtBox);
+    EXPECT_EQ(app.linkMode(), LinkMode::Serial);
+    ASSERT_NE(app.mainWindow(), nullptr);
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+}
+
+TEST_F(StartupTest, StoredSysexModeSelectsTheSysexLinkAndOpensNoPort) {
+    AppSettings stored;
+    stored.mode = "SYSEX";
+    ASSERT_TRUE(createSettingsFolder(settingsFolder));
+    ASSERT_TRUE(writeSettingsFile(stored, settingsFile()));
+    RemoteApp app;
+    ASSERT_TRUE(app.startWithUserSettings());
+    EXPECT_EQ(app.linkMode(), LinkMode::Sysex);
+    EXPECT_EQ(app.controller()->linkMode(), LinkMode::Sysex);
+    EXPECT_FALSE(app.controller()->serialPort().isOpen());
+}
+
+// Closing the window ends the loop; the controller and its threads are gone
+// after shutdown, and settings.ini is left as start-up wrote it.
+TEST_F(StartupTest, ClosingTheWindowEndsTheLoopWithoutWritingSettings) {
+    RemoteApp app;
+    ASSERT_TRUE(app.startWithUserSettings());
+    const std::string written = fileText(settingsFile());
+    QTimer::singleShot(0, [&] { app.mainWindow()->close(); });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.controller(), nullptr);
+    EXPECT_EQ(app.mainWindow(), nullptr);
+    EXPECT_EQ(TessivaneController::instance(), nullptr);
+    EXPECT_EQ(fileText(settingsFile()), written);
+}
+
+TEST_F(StartupTest, DemoRunsOnTheSimulatedUnitWithoutTouchingTheSettingsFolder) {
+    RemoteApp app;
+    app.startDemo();
+    EXPECT_EQ(app.linkMode(), LinkMode::Serial);
+    EXPECT_TRUE(app.controller()->serialPort().isOpen());
+    EXPECT_FALSE(app.settingsPath().has_value());
+    EXPECT_FALSE(std::filesystem::exists(settingsFolder));
+    app.mainWindow()->triggerCommand(kCmdToggleAllGroups);
+    EXPECT_FALSE(std::filesystem::exists(settingsFolder));
+}
+
+// The program itself, in a child process.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment,
+                      const std::function<void(QProcess&)>& whileRunning = {}) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromUtf8(TESSIVANE_REMOTE_PATH), arguments);
+    EXPECT_TRUE(process.waitForStarted(15000));
+    if (whileRunning) {
+        whileRunning(process);
+    }
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString()};
+}
+
+QProcessEnvironment offscreenEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+TEST(RemoteProgram, VersionAndHelp) {
+    const ProgramRun version = runProgram({"--version"}, offscreenEnvironment());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "1.2.1\n");
+    const ProgramRun help = runProgram({"--help"}, offscreenEnvironment());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--demo"), std::string::npos);
+    EXPECT_EQ(runProgram({"--bogus"}, offscreenEnvironment()).exitCode, 2);
+}
+
+TEST(RemoteProgram, NoConfigurationFolderLocationEndsWithExitCodeOne) {
+    QProcessEnvironment environment = offscreenEnvironment();
+    environment.remove("HOME");
+    environment.remove("XDG_CONFIG_HOME");
+    EXPECT_EQ(runProgram({}, environment).exitCode, 1);
+}
+
+// SIGTERM and SIGINT end the program as closing its window does.
+TEST(RemoteProgram, QuitSignalsEndTheProgramWithExitCodeZero) {
+    ScratchFolder scratch;
+    QProcessEnvironment environment = offscreenEnvironment();
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(scratch.path().string()));
+    const auto settingsFile = settingsFolderFor(scratch.path()) / "settings.ini";
+    for (int signal : {SIGTERM, SIGINT}) {
+        std::string written;
+        const ProgramRun run = runProgram({}, environment, [&](QProcess& process) {
+            // settings.ini is written before the window opens and the loop runs.
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return std::filesystem::exists(settingsFile); }, 30000));
+            QTest::qWait(500);
+            written = fileText(settingsFile);
+            ::kill(static_cast<pid_t>(process.processId()), signal);
+        });
+        EXPECT_EQ(run.exitCode, 0) << signal;
+        EXPECT_EQ(fileText(settingsFile), written) << signal;
+    }
+}
+
+}  // namespace
+}  // namespace tessivane::testing
