@@ -247,6 +247,19 @@ TEST_F(MainWindowTest, ClickOnThePanelCheckboxClearsTheMenuCheckMark) {
     EXPECT_EQ(clientSize(), QSize(kGuiWidth, kGuiHeightWithoutDisplay));
 }
 
+// The widget shows the back buffer as it is: the checkbox's grey mark and
+// black frame, at their own pixels, then the mark gone after a click.
+TEST_F(MainWindowTest, PanelShowsTheBackBufferPixelForPixel) {
+    open();
+    window->panel().frameTick();
+    const QImage shown = window->panel().grab().toImage();
+    EXPECT_EQ(shown.pixel(15, 316), 0xFF7F7F7Fu);
+    EXPECT_EQ(shown.pixel(10, 311), 0xFF000000u);
+    QTest::mouseClick(&window->panel(), Qt::LeftButton, Qt::NoModifier, QPoint(15, 316));
+    window->panel().frameTick();
+    EXPECT_EQ(window->panel().grab().toImage().pixel(15, 316), 0xFFC8C8C8u);
+}
+
 TEST_F(MainWindowTest, WithoutASettingsPathCommandsWriteNoFile) {
     open(std::nullopt);
     window->triggerCommand(kCmdToggleAllGroups);
