@@ -3,6 +3,7 @@
 // remote to open as its serial port; the unit then serves until SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 
 #include <charconv>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "sim/misbehaviour.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
+#include "sim/unit_recorder.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ using tessivane::sim::MisbehaviourSettings;
 
 constexpr std::string_view kUsage =
     "usage: tessivane-unit-sim [--link PATH] [--misbehave MODE[:N]] [--misbehave-times K]\n"
+    "                         [--log FILE] [--screen-png FILE]\n"
     "\n"
     "Serves a simulated Eventide H8000 on a new pseudo-terminal and prints its\n"
     "slave device relative to /dev (e.g. pts/3) on the first line.\n"
@@ -33,11 +36,16 @@ constexpr std::string_view kUsage =
     "                        before the dump, default 100), wrong-size, silent,\n"
     "                        close-mid-dump, two-dumps\n"
     "  --misbehave-times K   misbehave for K answers only, then answer normally\n"
+    "  --log FILE            append a line per received key (\"key Program\") and\n"
+    "                        per screen request (\"screen request\") to FILE\n"
+    "  --screen-png FILE     keep FILE holding the unit's screen as a 240x64 PNG\n"
     "  --help                show this text\n";
 
 struct CommandLine {
     tessivane::sim::PtyUnitServerOptions server;
     MisbehaviourSettings misbehaviour;
+    std::string logPath;
+    std::string screenPngPath;
     bool help = false;
 };
 
@@ -54,6 +62,14 @@ std::optional<int> parseCount(std::string_view text) {
 bool applyOption(CommandLine& line, std::string_view option, std::string_view value) {
     if (option == "--link") {
         line.server.linkPath = std::string(value);
+        return !value.empty();
+    }
+    if (option == "--log") {
+        line.logPath = std::string(value);
+        return !value.empty();
+    }
+    if (option == "--screen-png") {
+        line.screenPngPath = std::string(value);
         return !value.empty();
     }
     if (option == "--misbehave") {
@@ -102,6 +118,19 @@ sigset_t blockStopSignals() {
     return signals;
 }
 
+// Serves until a stop signal, recording the unit between short waits for it.
+void serveUntilStopped(const sigset_t& stopSignals, const tessivane::sim::SimulatedUnit& unit,
+                       tessivane::sim::UnitRecorder& recorder) {
+    const timespec interval{0, 20'000'000};
+    for (;;) {
+        recorder.poll(unit);
+        if (sigtimedwait(&stopSignals, nullptr, &interval) > 0) {
+            recorder.poll(unit);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,9 +148,9 @@ int main(int argc, char** argv) {
         tessivane::sim::SimulatedUnit unit;
         unit.setMisbehaviour(commandLine->misbehaviour);
         tessivane::sim::PtyUnitServer server(unit, commandLine->server);
+        tessivane::sim::UnitRecorder recorder(commandLine->logPath, commandLine->screenPngPath);
         std::cout << server.slaveName() << std::endl;
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        serveUntilStopped(stopSignals, unit, recorder);
     } catch (const std::exception& error) {
         std::cerr << "tessivane-unit-sim: " << error.what() << "\n";
         return 1;

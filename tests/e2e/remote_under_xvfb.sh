@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# tessivane-remote driven with real mouse events on a virtual X display, cabled
+# to a tessivane-unit-sim that logs every key it receives and keeps its screen
+# as a PNG: keys, holds, LCD clicks, the mirrored picture, the display checkbox,
+# and shutdown, also while a message box from the serial worker is open.
+# usage: remote_under_xvfb.sh SIM_BINARY REMOTE_BINARY CLOSE_WINDOW_BINARY
+set -uo pipefail
+sim="$1"
+remote="$2"
+close_window="$3"
+
+work=$(mktemp -d)
+xvfb_pid=""
+sim_pid=""
+remote_pid=""
+stop() {  # stop PID: ends a process this script started, if still there
+    [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+    return 0
+}
+cleanup() {
+    stop "$remote_pid"
+    stop "$sim_pid"
+    stop "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what="$1"
+    shift
+    if "$@"; then
+        echo "ok: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+# Polls COMMAND... every 0.05 s until it succeeds or SECONDS pass.
+wait_until() {  # wait_until SECONDS COMMAND...
+    local tries=$(($1 * 20))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    "$@"
+}
+
+# A display of our own: the first free number from 90 on.
+start_display() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
+        xvfb_pid=$!
+        export DISPLAY=":$n"
+        if wait_until 10 xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+        stop "$xvfb_pid"
+        xvfb_pid=""
+    done
+    echo "no X display could be started"
+    exit 1
+}
+
+start_sim() {  # start_sim OPTIONS...: sets $port
+    rm -f "$work/sim.log" "$work/unit.png"
+    "$sim" --log "$work/sim.log" --screen-png "$work/unit.png" "$@" >"$work/sim.out" 2>&1 &
+    sim_pid=$!
+    wait_until 10 test -s "$work/sim.out"
+    port=$(head -n 1 "$work/sim.out")
+    touch "$work/sim.log"
+}
+
+start_remote() {  # writes settings.ini for the sim's pty, starts the remote, finds its window
+    local folder="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote"
+    mkdir -p "$folder"
+    printf '[communication]\nmode=SERIAL\n[serial]\nport=%s\n' "$port" >"$folder/settings.ini"
+    "$remote" >"$work/remote.out" 2>&1 &
+    remote_pid=$!
+    window=""
+    wait_until 20 find_window
+}
+find_window() {
+    window=$(xdotool search --onlyvisible --name "Brindlewick's Tessivane Remote" 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+# The panel is the bottom 397 x (440 or 334) of the client area, under the menu bar.
+window_geometry() {  # sets win_x win_y win_w win_h
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+}
+panel_origin() {  # panel_origin PANEL_HEIGHT: sets panel_x panel_y
+    window_geometry
+    panel_x=$win_x
+    panel_y=$((win_y + win_h - $1))
+}
+move_to() {  # move_to X Y in panel pixels
+    xdotool mousemove $((panel_x + $1)) $((panel_y + $2))
+}
+click_at() {  # click_at X Y
+    move_to "$1" "$2"
+    xdotool click 1
+}
+key_lines() { grep -c '^key ' "$work/sim.log"; }
+request_lines() { grep -c '^screen request$' "$work/sim.log"; }
+# True when line N of the keys the unit logged is "key NAME".
+key_line_is() { [ "$(grep '^key ' "$work/sim.log" | sed -n "${1}p")" = "key $2" ]; }
+
+export XDG_CONFIG_HOME="$work/config"
+start_display
+start_sim
+start_remote
+check "the remote's window opens" test -n "$window"
+panel_origin 440
+window_geometry
+check "the client area is 397 wide and 440 + menu high" \
+    test "$win_w" -eq 397 -a "$win_h" -gt 440 -a "$win_h" -lt 480
+menu_height=$((win_h - 440))
+
+# Every key area, its centre clicked: the unit must receive exactly that key next.
+# name left top right bottom, in the order the panel creates them.
+while read -r name left top right bottom; do
+    expected=$(($(key_lines) + 1))
+    click_at $(((left + right) / 2)) $(((top + bottom) / 2))
+    check "a click on the $name area sends $name" wait_until 5 key_line_is "$expected" "$name"
+done <<'KEYS'
+Up 99 186 156 217
+Down 98 221 155 252
+Left 34 221 91 252
+Right 162 221 219 252
+Processor 99 10 156 41
+Program 99 53 156 84
+Parameter 99 95 156 126
+Select 99 140 156 171
+Levels 304 219 361 250
+Setup 244 219 301 250
+Bypass 290 276 347 307
+SoftKey1 34 274 91 305
+SoftKey2 98 274 155 305
+SoftKey3 162 274 219 305
+SoftKey4 227 274 284 305
+One 186 32 214 56
+Two 233 32 261 56
+Three 281 32 309 56
+Four 186 75 214 99
+Five 233 75 261 99
+Six 281 75 309 99
+Seven 186 119 214 143
+Eight 233 119 261 143
+Nine 281 119 309 143
+Zero 233 163 261 187
+Dot 186 163 214 187
+Minus 281 163 309 187
+Increase 327 32 355 56
+Decrease 327 75 355 99
+Cancel 327 119 355 143
+Enter 327 163 355 187
+KEYS
+
+expected=$(($(key_lines) + 1))
+move_to 127 68
+xdotool mousedown 1
+sleep 0.6
+xdotool mouseup 1
+check "holding PROGRAM for 0.6 s sends ProgramHold" wait_until 5 key_line_is "$expected" ProgramHold
+sleep 0.5
+check "and nothing more after the release" test "$(key_lines)" -eq "$expected"
+
+expected=$(($(key_lines) + 1))
+click_at 55 425
+check "a click on soft key 1's label on the LCD sends SoftKey1" \
+    wait_until 5 key_line_is "$expected" SoftKey1
+expected=$(($(key_lines) + 1))
+click_at 10 343
+check "a click on the LCD's top-left corner sends Processor" \
+    wait_until 5 key_line_is "$expected" Processor
+
+# Let the refreshes those keys asked for run out before counting requests.
+sleep 3
+requests=$(request_lines)
+keys=$(key_lines)
+move_to 200 370
+xdotool click --repeat 2 --delay 80 1
+more_requests_than() { [ "$(request_lines)" -gt "$1" ]; }
+check "a double click on the LCD asks for a fresh screen" \
+    wait_until 5 more_requests_than "$requests"
+check "and presses no key" test "$(key_lines)" -eq "$keys"
+
+# The mirrored LCD against the unit's own screen, both stretched to 392 x 98
+# and cut to black and white; bilinear edges may differ by a few pixels.
+lcd_matches() {
+    import -window root "$work/shot.png" 2>/dev/null || return 1
+    convert "$work/shot.png" -crop "392x98+$((panel_x + 3))+$((panel_y + 337))" +repage \
+        -colorspace Gray -threshold 50% "$work/lcd.png" || return 1
+    convert "$work/unit.png" -filter Triangle -resize '392x98!' -colorspace Gray -threshold 50% \
+        "$work/expected.png" || return 1
+    differing=$(compare -metric AE "$work/lcd.png" "$work/expected.png" null: 2>&1)
+    differing=${differing%%.*}
+    [ "$differing" -le $((392 * 98 * 3 / 100)) ]
+}
+check "the mirrored LCD shows the unit's screen" wait_until 10 lcd_matches
+echo "measured: $differing of $((392 * 98)) LCD pixels differ from the unit's screen"
+convert "$work/expected.png" -format '%[fx:round(mean*100)]' info: >"$work/white" 2>/dev/null
+check "the unit's screen has both black and white (the comparison means something)" \
+    test "$(cat "$work/white")" -gt 0 -a "$(cat "$work/white")" -lt 100
+
+click_at 15 316
+client_height_is() { window_geometry && [ "$win_w" -eq 397 ] && [ "$win_h" -eq "$1" ]; }
+check "the checkbox hides the LCD: client 397 x 334 + menu" \
+    wait_until 5 client_height_is $((334 + menu_height))
+panel_origin 334
+click_at 15 316
+check "and a second click brings it back: 397 x 440 + menu" \
+    wait_until 5 client_height_is $((440 + menu_height))
+panel_origin 440
+
+exited_with_0() { ! kill -0 "$remote_pid" 2>/dev/null && wait "$remote_pid" 2>/dev/null; }
+"$close_window" "$window"
+check "closing the window: the program exits 0 within a second" wait_until 1 exited_with_0
+stop "$remote_pid"
+remote_pid=""
+
+# A message box opened by the serial worker: a dump of the wrong size.
+stop "$sim_pid"
+start_sim --misbehave wrong-size
+start_remote
+panel_origin 440
+move_to 200 370
+xdotool click --repeat 2 --delay 80 1
+has_box() { [ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -gt 1 ]; }
+# The box is a second visible top-level window; the worker waits in it.
+check "a wrong-size dump opens a message box" wait_until 15 has_box
+# Qt ignores a close of a window a modal box blocks, as under a window
+# manager; a stop signal must still end the program at once.
+kill -TERM "$remote_pid"
+check "SIGTERM with the box open: the program exits 0 within a second" wait_until 1 exited_with_0
+stop "$remote_pid"
+remote_pid=""
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
