@@ -1,6 +1,6 @@
 // CPU time the remote's window uses while it sits idle: the main window on
-// Qt's offscreen platform, the controller's threads running on a port that
-// never answers, for 10 s. Prints figures only.
+// Qt's offscreen platform, the controller's threads on the real serial link
+// to a simulated unit on a pseudo-terminal, for 10 s. Prints figures only.
 #include <time.h>
 
 #include <chrono>
@@ -11,7 +11,12 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "controller/serial_link.h"
 #include "gui/build_panel.h"
+#include "platform/serial_port_lib.h"
+#include "platform/sleeper.h"
+#include "sim/pty_unit_server.h"
+#include "sim/simulated_unit.h"
 #include "tests/support/fakes.h"
 
 namespace {
@@ -28,12 +33,18 @@ int main(int argc, char** argv) {
     using namespace tessivane;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    sim::SimulatedUnit unit;
+    sim::PtyUnitServer server(unit);
     testing::EventLog log;
-    testing::FakeSerialPort port(log);
-    port.setOpenState(true);
-    testing::RecordingSleeper sleeper(log);
+    LibSerialPort port;
+    RealSleeper sleeper;
     testing::RecordingMessageBox box(log);
     AppSettings settings;
+    settings.serialPort = server.slaveName();
+    if (!openSerialLink(port, settings, box)) {
+        std::fprintf(stderr, "idle_window_bench: cannot open %s\n", server.slaveName().c_str());
+        return 1;
+    }
     ControllerDeps deps(port, settings, sleeper, box);
     deps.buildPanel = buildPanel;
     deps.linkMode = LinkMode::Serial;
@@ -43,11 +54,11 @@ int main(int argc, char** argv) {
     window.applyStartupCheckMarks();
 
     // Start-up work (first paint, fonts) is not idle time.
-    QTimer::singleShot(1000, [] { QApplication::exit(0); });
+    QTimer::singleShot(1000, Qt::PreciseTimer, [] { QApplication::exit(0); });
     QApplication::exec();
     const double cpuBefore = processCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
-    QTimer::singleShot(10000, [] { QApplication::exit(0); });
+    QTimer::singleShot(10000, Qt::PreciseTimer, [] { QApplication::exit(0); });
     QApplication::exec();
     const double cpu = processCpuSeconds() - cpuBefore;
     const double wall =

@@ -2,6 +2,8 @@
 // tick) at GUI scale 1.0 and 2.0, with the real panel and a decoded screen.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "controller/tessivane_controller.h"
 #include "gui/build_panel.h"
 #include "platform/plug/igraphics.h"
@@ -35,12 +37,15 @@ void FullRepaint(benchmark::State& state) {
     const auto dump = sampleDump();
     controller.decodeScreenDump(dump.data() + kDumpStartBytes);
     IGraphics& graphics = *controller.graphics();
+    // A scaled GUI draws into a back buffer of the scaled size.
     graphics.rescale(scale);
+    graphics.resizeWindow(static_cast<int>(397 * scale), static_cast<int>(440 * scale));
     for (auto _ : state) {
         graphics.markAllDirty();
         benchmark::DoNotOptimize(graphics.onFrameTick());
     }
-    state.SetLabel(scale == 1.0 ? "scale 1.0" : "scale 2.0");
+    state.SetLabel(std::to_string(graphics.backBuffer().width) + "x" +
+                   std::to_string(graphics.backBuffer().height));
 }
 BENCHMARK(FullRepaint)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 
