@@ -35,6 +35,7 @@ check() {  # check DESCRIPTION COMMAND...
     else
         echo "FAILED: $what"
         failures=$((failures + 1))
+        return 1
     fi
 }
 # Polls COMMAND... every 0.05 s until it succeeds or SECONDS pass.
@@ -218,8 +219,17 @@ check "and a second click brings it back: 397 x 440 + menu" \
 panel_origin 440
 
 exited_with_0() { ! kill -0 "$remote_pid" 2>/dev/null && wait "$remote_pid" 2>/dev/null; }
+# What the program said, for a failed exit check.
+show_exit() {
+    if kill -0 "$remote_pid" 2>/dev/null; then echo "  still running"; else
+        wait "$remote_pid" 2>/dev/null
+        echo "  exit status $?"
+    fi
+    tail -n 20 "$work/remote.out" | sed 's/^/  | /'
+}
 "$close_window" "$window"
-check "closing the window: the program exits 0 within a second" wait_until 1 exited_with_0
+check "closing the window: the program exits 0 within a second" wait_until 1 exited_with_0 ||
+    show_exit
 stop "$remote_pid"
 remote_pid=""
 
@@ -236,7 +246,8 @@ check "a wrong-size dump opens a message box" wait_until 15 has_box
 # Qt ignores a close of a window a modal box blocks, as under a window
 # manager; a stop signal must still end the program at once.
 kill -TERM "$remote_pid"
-check "SIGTERM with the box open: the program exits 0 within a second" wait_until 1 exited_with_0
+check "SIGTERM with the box open: the program exits 0 within a second" wait_until 1 exited_with_0 ||
+    show_exit
 stop "$remote_pid"
 remote_pid=""
 
