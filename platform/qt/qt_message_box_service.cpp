@@ -46,7 +46,8 @@ void QtMessageBoxService::showFromWorker(const std::string& caption, const std::
     answered_.wait(lock, [&] { return request->answered; });
 }
 
-// GUI thread: a request answered by shutdown in the meantime shows nothing.
+// GUI thread. A box raised by a worker has no owner and blocks no window: the
+// main window stays usable (and closable) while the worker waits for OK.
 void QtMessageBoxService::present(const std::shared_ptr<Request>& request) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -54,8 +55,14 @@ void QtMessageBoxService::present(const std::shared_ptr<Request>& request) {
             return;
         }
     }
-    runBox(request->caption, request->text);
-    answer(request);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(request->caption),
+                                QString::fromStdString(request->text), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, &guiContext_, [this, request] { answer(request); });
+    openBoxes_.emplace_back(box);
+    box->show();
 }
 
 void QtMessageBoxService::answer(const std::shared_ptr<Request>& request) {
@@ -66,6 +73,7 @@ void QtMessageBoxService::answer(const std::shared_ptr<Request>& request) {
 }
 
 void QtMessageBoxService::runBox(const std::string& caption, const std::string& text) {
+    std::erase_if(openBoxes_, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

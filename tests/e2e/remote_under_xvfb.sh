@@ -236,20 +236,25 @@ remote_pid=""
 # A message box opened by the serial worker: a dump of the wrong size.
 stop "$sim_pid"
 start_sim --misbehave wrong-size
-start_remote
-panel_origin 440
-move_to 200 370
-xdotool click --repeat 2 --delay 80 1
 has_box() { [ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -gt 1 ]; }
-# The box is a second visible top-level window; the worker waits in it.
-check "a wrong-size dump opens a message box" wait_until 15 has_box
-# Qt ignores a close of a window a modal box blocks, as under a window
-# manager; a stop signal must still end the program at once.
-kill -TERM "$remote_pid"
-check "SIGTERM with the box open: the program exits 0 within a second" wait_until 1 exited_with_0 ||
-    show_exit
-stop "$remote_pid"
-remote_pid=""
+# The box is a second visible top-level window; the worker waits in it, and
+# the main window stays closable meanwhile.
+for ending in close SIGTERM; do
+    start_remote
+    panel_origin 440
+    move_to 200 370
+    xdotool click --repeat 2 --delay 80 1
+    check "a wrong-size dump opens a message box ($ending)" wait_until 15 has_box
+    if [ "$ending" = close ]; then
+        "$close_window" "$window"
+    else
+        kill -TERM "$remote_pid"
+    fi
+    check "$ending with the box open: the program exits 0 within a second" \
+        wait_until 1 exited_with_0 || show_exit
+    stop "$remote_pid"
+    remote_pid=""
+done
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
