@@ -2,23 +2,17 @@
 // A frame is 8 ms; the decode runs on the receiving thread once per dump.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_controller.h"
 #include "controller/tessivane_controller.h"
 #include "gui/build_panel.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
-#include "tests/support/fakes.h"
 
 namespace {
 
 using namespace tessivane;
-
-std::vector<std::uint8_t> sampleDump() {
-    MonoBitmap screen{kLcdWidth, kLcdHeight, std::vector<std::uint8_t>(kDumpBitmapBytes)};
-    for (std::size_t i = 0; i < screen.bytes.size(); ++i) {
-        screen.bytes[i] = static_cast<std::uint8_t>(i * 37);
-    }
-    return buildScreenDump(screen);
-}
+using tessivane::bench::BenchController;
+using tessivane::bench::sampleDump;
 
 void DecodePayload(benchmark::State& state) {
     const auto dump = sampleDump();
@@ -32,17 +26,8 @@ BENCHMARK(DecodePayload)->Unit(benchmark::kMicrosecond);
 // decode + 32-bit image (+ install and rescale to 392 x 98 with the real panel)
 void DecodeScreenDump(benchmark::State& state) {
     const bool withPanel = state.range(0) != 0;
-    testing::EventLog log;
-    testing::FakeSerialPort port(log);
-    testing::RecordingSleeper sleeper(log);
-    testing::RecordingMessageBox box(log);
-    AppSettings settings;
-    ControllerDeps deps(port, settings, sleeper, box);
-    deps.startWorkerThreads = false;
-    if (withPanel) {
-        deps.buildPanel = buildPanel;
-    }
-    TessivaneController controller(std::move(deps));
+    BenchController bench(withPanel);
+    TessivaneController& controller = *bench.controller;
     const auto dump = sampleDump();
     for (auto _ : state) {
         controller.decodeScreenDump(dump.data() + kDumpStartBytes);

@@ -4,36 +4,23 @@
 
 #include <string>
 
+#include "bench/bench_controller.h"
 #include "controller/tessivane_controller.h"
 #include "gui/build_panel.h"
 #include "platform/plug/igraphics.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
-#include "tests/support/fakes.h"
 
 namespace {
 
 using namespace tessivane;
-
-std::vector<std::uint8_t> sampleDump() {
-    MonoBitmap screen{kLcdWidth, kLcdHeight, std::vector<std::uint8_t>(kDumpBitmapBytes)};
-    for (std::size_t i = 0; i < screen.bytes.size(); ++i) {
-        screen.bytes[i] = static_cast<std::uint8_t>(i * 37);
-    }
-    return buildScreenDump(screen);
-}
+using tessivane::bench::BenchController;
+using tessivane::bench::sampleDump;
 
 void FullRepaint(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0)) / 10.0;
-    testing::EventLog log;
-    testing::FakeSerialPort port(log);
-    testing::RecordingSleeper sleeper(log);
-    testing::RecordingMessageBox box(log);
-    AppSettings settings;
-    ControllerDeps deps(port, settings, sleeper, box);
-    deps.startWorkerThreads = false;
-    deps.buildPanel = buildPanel;
-    TessivaneController controller(std::move(deps));
+    BenchController bench(true);
+    TessivaneController& controller = *bench.controller;
     const auto dump = sampleDump();
     controller.decodeScreenDump(dump.data() + kDumpStartBytes);
     IGraphics& graphics = *controller.graphics();

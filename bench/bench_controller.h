@@ -1,0 +1,44 @@
+// A controller on fakes, with no worker threads, for timing what runs on one
+// thread: decoding a dump, drawing the panel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "controller/tessivane_controller.h"
+#include "gui/build_panel.h"
+#include "protocol/messages.h"
+#include "protocol/screen_dump.h"
+#include "tests/support/fakes.h"
+
+namespace tessivane::bench {
+
+// A dump of a busy screen: every byte different from its neighbours.
+inline std::vector<std::uint8_t> sampleDump() {
+    MonoBitmap screen{kLcdWidth, kLcdHeight, std::vector<std::uint8_t>(kDumpBitmapBytes)};
+    for (std::size_t i = 0; i < screen.bytes.size(); ++i) {
+        screen.bytes[i] = static_cast<std::uint8_t>(i * 37);
+    }
+    return buildScreenDump(screen);
+}
+
+struct BenchController {
+    explicit BenchController(bool withPanel) {
+        ControllerDeps deps(port, settings, sleeper, box);
+        deps.startWorkerThreads = false;
+        if (withPanel) {
+            deps.buildPanel = buildPanel;
+        }
+        controller = std::make_unique<TessivaneController>(std::move(deps));
+    }
+
+    testing::EventLog log;
+    testing::FakeSerialPort port{log};
+    testing::RecordingSleeper sleeper{log};
+    testing::RecordingMessageBox box{log};
+    AppSettings settings;
+    std::unique_ptr<TessivaneController> controller;
+};
+
+}  // namespace tessivane::bench
