@@ -68,7 +68,7 @@ void RemoteApp::startDemo() {
 
 void RemoteApp::initializeDevicesAndController() {
     // Audio API object, device probe, MIDI objects and port lists: not yet built.
-    ControllerDeps deps(serialPort_, settings_, sleeper_, messageBoxes_);
+    ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
     deps.buildPanel = buildPanel;
     deps.linkMode = linkMode_;
     controller_ = std::make_unique<TessivaneController>(std::move(deps));

@@ -12,7 +12,7 @@
 #include "controller/tessivane_controller.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
-#include "platform/sleeper.h"
+#include "platform/wait_clock.h"
 
 namespace tessivane {
 
@@ -62,7 +62,7 @@ class RemoteApp {
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;
-    RealSleeper sleeper_;
+    SteadyWaitClock clock_;
     std::unique_ptr<sim::SimulatedUnit> demoUnit_;
     std::unique_ptr<sim::PtyUnitServer> demoServer_;
     std::unique_ptr<TessivaneController> controller_;

@@ -25,7 +25,7 @@ inline std::vector<std::uint8_t> sampleDump() {
 
 struct BenchController {
     explicit BenchController(bool withPanel) {
-        ControllerDeps deps(port, settings, sleeper, box);
+        ControllerDeps deps(port, settings, clock, box);
         deps.startWorkerThreads = false;
         if (withPanel) {
             deps.buildPanel = buildPanel;
@@ -35,7 +35,7 @@ struct BenchController {
 
     testing::EventLog log;
     testing::FakeSerialPort port{log};
-    testing::RecordingSleeper sleeper{log};
+    testing::ManualClock clock{log};
     testing::RecordingMessageBox box{log};
     AppSettings settings;
     std::unique_ptr<TessivaneController> controller;

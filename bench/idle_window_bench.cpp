@@ -14,7 +14,7 @@
 #include "controller/serial_link.h"
 #include "gui/build_panel.h"
 #include "platform/serial_port_lib.h"
-#include "platform/sleeper.h"
+#include "platform/wait_clock.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/support/fakes.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     sim::PtyUnitServer server(unit);
     testing::EventLog log;
     LibSerialPort port;
-    RealSleeper sleeper;
+    SteadyWaitClock clock;
     testing::RecordingMessageBox box(log);
     AppSettings settings;
     settings.serialPort = server.slaveName();
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle_window_bench: cannot open %s\n", server.slaveName().c_str());
         return 1;
     }
-    ControllerDeps deps(port, settings, sleeper, box);
+    ControllerDeps deps(port, settings, clock, box);
     deps.buildPanel = buildPanel;
     deps.linkMode = LinkMode::Serial;
     auto controller = std::make_unique<TessivaneController>(std::move(deps));

@@ -1,8 +1,6 @@
-// From a pending press to bytes on the link, and the screen refresh that follows.
-#include <algorithm>
+// From a queued press to bytes on the link, and the screen refresh that follows.
 #include <cstdint>
 #include <exception>
-#include <limits>
 
 #include "controller/tessivane_controller.h"
 #include "protocol/messages.h"
@@ -10,16 +8,7 @@
 
 namespace tessivane {
 
-namespace {
-// The stored delay is a signed number the user types; the wait stays between
-// zero and the largest int whatever the sum.
-int boundedWaitMs(int extraDelayMs, std::int32_t screenRequestDelay) {
-    const std::int64_t sum = std::int64_t{extraDelayMs} + screenRequestDelay;
-    return static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max()));
-}
-}  // namespace
-
-void TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
+bool TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
     try {
         const KeyMessage message = buildKeyMessage(keyStateWordFor(keyIndex, keyStateWord));
         switch (linkMode()) {
@@ -32,18 +21,33 @@ void TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
             case LinkMode::None:
                 break;
         }
-        sleeper_.sleepMs(kKeyMessagePauseMs);
     } catch (const std::exception&) {
         showMessage(kProblemCommunicating);
+        return false;
     }
+    pauseMs(kKeyMessagePauseMs);
+    return true;
 }
 
-void TessivaneController::sendTableKey(int paramIndex) {
+bool TessivaneController::sendTableKey(int paramIndex) {
     const KeyInfo& key = kKeyTable.at(paramIndex);
     if (key.singleBit >= 0) {
-        sendKeys(key.singleBit, 0);
-    } else {
-        sendKeys(0, key.word);
+        return sendKeys(key.singleBit, 0);
+    }
+    return sendKeys(0, key.word);
+}
+
+bool TessivaneController::sendScreenRequest() {
+    try {
+        if (linkMode() == LinkMode::Serial) {
+            port_.write(kScreenRequest.data(), kScreenRequest.size());
+        } else {
+            sendSysex(kScreenRequest.data(), kScreenRequest.size());
+        }
+        return true;
+    } catch (const std::exception&) {
+        showMessage(kErrorSendingScreenRequest);
+        return false;
     }
 }
 
@@ -51,15 +55,8 @@ void TessivaneController::requestScreen(int extraDelayMs) {
     if (!isScreenUpdateOn()) {
         return;
     }
-    try {
-        sleeper_.sleepMs(boundedWaitMs(extraDelayMs, settings_.screenRequestDelay.get()));
-        if (linkMode() == LinkMode::Serial) {
-            port_.write(kScreenRequest.data(), kScreenRequest.size());
-        } else {
-            sendSysex(kScreenRequest.data(), kScreenRequest.size());
-        }
-    } catch (const std::exception&) {
-        showMessage(kErrorSendingScreenRequest);
+    if (pauseMs(screenRequestWaitMs(extraDelayMs, settings_.screenRequestDelay.get()))) {
+        sendScreenRequest();
     }
 }
 
@@ -79,28 +76,29 @@ bool TessivaneController::refreshFollows(const KeyInfo& key) const {
     return (settings_.*kScreenUpdateFlags.at(flag)).get() != 0;
 }
 
-void TessivaneController::serviceNextPendingKey() {
-    for (int paramIndex : kServiceOrder) {
-        if (pending_[paramIndex].exchange(0) == 0) {
-            continue;
-        }
-        const KeyInfo& key = kKeyTable[paramIndex];
-        sendTableKey(paramIndex);
-        if (refreshFollows(key)) {
-            requestScreen(key.extraDelayMs);
-        }
-        return;  // further presses wait for the next pass
-    }
+// A key that could not be sent plans no screen request: the user has just
+// been told the link failed, and a second box for the request would only
+// stack on the first.
+void TessivaneController::serviceNextPendingKey(int paramIndex) {
+    const KeyInfo& key = kKeyTable[paramIndex];
+    const bool sent = sendTableKey(paramIndex);
+    const bool wantsScreen = sent && refreshFollows(key) && isScreenUpdateOn();
+    std::lock_guard lock(pollMutex_);
+    schedule_.keySent(clock_.now(), wantsScreen, key.extraDelayMs,
+                      settings_.screenRequestDelay.get());
 }
 
 void TessivaneController::runProgramChange(std::string_view typedNumber) {
     for (const ProgramChangeStep& step : programChangeSteps(typedNumber)) {
+        if (isStopping()) {
+            return;
+        }
         switch (step.kind) {
             case ProgramChangeStep::Kind::Key:
                 sendTableKey(step.value);
                 break;
             case ProgramChangeStep::Kind::Pause:
-                sleeper_.sleepMs(step.value);
+                pauseMs(step.value);
                 break;
             case ProgramChangeStep::Kind::ScreenRequest:
                 requestScreen(step.value);

@@ -3,6 +3,8 @@
 // these interfaces, from its worker threads.
 #pragma once
 
+#include <functional>
+
 #include "controller/screen_image.h"
 
 namespace tessivane {
@@ -29,6 +31,8 @@ class ScreenUpdateSwitch {
   public:
     virtual ~ScreenUpdateSwitch() = default;
     virtual bool isScreenUpdateOn() const = 0;
+    // Called on the switching thread after every change of the switch.
+    virtual void setSwitchedListener(std::function<void()> listener) = 0;
 };
 
 struct PanelIndices {

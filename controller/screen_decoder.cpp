@@ -29,7 +29,7 @@ void TessivaneController::decodeScreenDump(const std::uint8_t* payload) {
     }
     try {
         const auto mono = decodeDumpPayload(payload);
-        ScreenImageTarget* display = screenDisplay();
+        ScreenImageTarget* display = screenDisplay_;
         if (display) {
             display->exchangeBusy(true);
         }

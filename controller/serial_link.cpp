@@ -2,6 +2,7 @@
 #include "controller/serial_link.h"
 
 #include <charconv>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -15,7 +16,8 @@ namespace tessivane {
 namespace {
 constexpr SerialTimeouts kOpenTimeouts{kNoInterByteTimeout, 3000, 0, 3000, 0};
 constexpr SerialTimeouts kReceiveTimeouts{kNoInterByteTimeout, 3500, 0, 3500, 0};
-constexpr int kPauseBetweenReadsMs = 50;
+// The line is quiet, and a transfer over, after this long without a byte.
+constexpr std::chrono::milliseconds kPauseBetweenReads{50};
 constexpr int kShortReplyExtraDelayMs = 500;
 
 // Held while the link is re-opened and around each of the worker's port
@@ -32,6 +34,8 @@ std::uint32_t leadingNumber(std::string_view text) {
     return number;
 }
 
+// The unit answers a request it could not serve with a reply of about 35
+// bytes; a fresh request then usually gets the screen.
 bool isShortReplyAskingForRetry(std::size_t length) {
     return length >= 34 && length <= 36;
 }
@@ -110,10 +114,48 @@ bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& m
     return true;
 }
 
+// The worker sleeps until the port has bytes, the screen-update switch comes
+// on, the port is opened, or shutdown: an idle link costs nothing.
 void TessivaneController::serialThreadMain() {
-    while (!stop_.load()) {
-        sleeper_.sleepMs(kSerialPollIntervalMs);
-        serialWorkerPass();
+    while (!isStopping()) {
+        if (!isScreenUpdateOn()) {
+            waitForScreenUpdateSwitch();
+            continue;
+        }
+        try {
+            switch (port_.waitForInput(kWaitWithoutLimit)) {
+                case InputWait::Ready:
+                    serialWorkerPass();
+                    break;
+                case InputWait::Gone:
+                    serialPortGone();
+                    break;
+                case InputWait::Timeout:
+                case InputWait::Woken:
+                    break;
+            }
+        } catch (const std::exception&) {
+            debugTrace("Error in Serial Thread");
+        }
+    }
+}
+
+void TessivaneController::waitForScreenUpdateSwitch() {
+    std::unique_lock lock(pollMutex_);
+    while (!isStopping() && !isScreenUpdateOn()) {
+        clock_.waitUntil(lock, wake_, WaitClock::kNever);
+    }
+}
+
+// A device that hung up (an adapter pulled, the far end closed) would report
+// its hang-up to every wait at once, for ever. Closing the port ends that:
+// the worker then sleeps until the port is opened again, and each press says
+// once that the link is down.
+void TessivaneController::serialPortGone() {
+    debugTrace("The serial port is gone; it stays closed until it is opened again");
+    std::lock_guard<std::mutex> lock(serialLinkMutex());
+    if (port_.isOpen()) {
+        port_.close();
     }
 }
 
@@ -132,6 +174,8 @@ void TessivaneController::serialWorkerPass() {
     }
 }
 
+// Reads until the line has been quiet for a pause, or at once when what came
+// holds a whole dump and nothing more is waiting.
 void TessivaneController::receiveSerialDump() {
     std::vector<std::uint8_t> total;
     bool started = false;
@@ -152,7 +196,12 @@ void TessivaneController::receiveSerialDump() {
         if (started) {
             setProgress(static_cast<int>(static_cast<double>(total.size()) / kDumpLength * 100.0));
         }
-        sleeper_.sleepMs(kPauseBetweenReadsMs);
+        if (isStopping() || (port_.available() == 0 && holdsWholeDumpAtLastStart(total))) {
+            break;
+        }
+        if (port_.waitForInput(kPauseBetweenReads) != InputWait::Ready) {
+            break;
+        }
     }
 
     if (total.size() >= kDumpLength) {
@@ -166,7 +215,7 @@ void TessivaneController::receiveSerialDump() {
             port_.flush();
         }
         if (isShortReplyAskingForRetry(total.size())) {
-            requestScreen(kShortReplyExtraDelayMs);
+            scheduleScreenRequest(kShortReplyExtraDelayMs);
         }
     }
 }

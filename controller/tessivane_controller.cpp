@@ -3,6 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include "platform/debug_trace.h"
+
 namespace tessivane {
 
 namespace {
@@ -13,7 +15,7 @@ TessivaneController::TessivaneController(ControllerDeps deps)
     : IPlugBase(kParameterCount, deps.sysexOut),
       port_(deps.serialPort),
       settings_(deps.settings),
-      sleeper_(deps.sleeper),
+      clock_(deps.clock),
       messageBox_(deps.messageBox),
       pollHotKeys_(std::move(deps.pollHotKeys)),
       linkMode_(deps.linkMode) {
@@ -23,21 +25,29 @@ TessivaneController::TessivaneController(ControllerDeps deps)
         panel_ = deps.buildPanel(*this, *graphics);
     }
     attachGraphics(std::move(graphics));
+    findPanelTargets();
     if (deps.startWorkerThreads) {
-        pollThread_ = std::thread([this] { pollThreadMain(); });
+        pollThread_ = std::thread([this] { runPollLoop(false); });
         serialThread_ = std::thread([this] { serialThreadMain(); });
     }
 }
 
+// Every wait of the worker threads ends when the stop flag is set, so the
+// joins below return at once whatever the threads were doing.
 TessivaneController::~TessivaneController() {
-    stop_.store(true);
-    // No time limit: a worker inside a screen request delay or a read finishes it first.
+    {
+        std::lock_guard lock(pollMutex_);
+        stop_.store(true);
+    }
+    wake_.notify_all();
+    port_.abortWaits(true);
     if (pollThread_.joinable()) {
         pollThread_.join();
     }
     if (serialThread_.joinable()) {
         serialThread_.join();
     }
+    port_.abortWaits(false);
     try {
         if (port_.isOpen()) {
             port_.flush();
@@ -45,6 +55,9 @@ TessivaneController::~TessivaneController() {
         }
     } catch (const std::exception&) {
         // The port is going away with the program; nothing is left to tell.
+    }
+    if (screenSwitch_ != nullptr) {
+        screenSwitch_->setSwitchedListener({});
     }
     destroyGraphics();
     TessivaneController* self = this;
@@ -60,12 +73,82 @@ void TessivaneController::editorOpened() {
     processController.compare_exchange_strong(unset, this);
 }
 
-void TessivaneController::parameterChanged(int paramIndex) {
-    std::lock_guard<std::recursive_mutex> lock(plugLock());
-    if (paramIndex >= kFirstKeyIndex && paramIndex < kParameterCount &&
-        parameter(paramIndex) >= 0.5) {
-        pending_[paramIndex].store(1);
+void TessivaneController::findPanelTargets() {
+    IGraphics* gui = graphics();
+    if (gui == nullptr) {
+        return;
     }
+    screenDisplay_ = gui->controlAs<ScreenImageTarget>(panel_.screenDisplay);
+    progressBar_ = gui->controlAs<ProgressTarget>(panel_.progressBar);
+    screenSwitch_ = gui->controlAs<ScreenUpdateSwitch>(panel_.displayCheckbox);
+    if (screenSwitch_ != nullptr) {
+        screenSwitch_->setSwitchedListener([this] { screenUpdateSwitched(); });
+    }
+}
+
+void TessivaneController::parameterChanged(int paramIndex) {
+    std::lock_guard<std::recursive_mutex> plug(plugLock());
+    if (paramIndex < kFirstKeyIndex || paramIndex >= kParameterCount ||
+        parameter(paramIndex) < 0.5) {
+        return;
+    }
+    bool queued = false;
+    {
+        std::lock_guard lock(pollMutex_);
+        queued = schedule_.queuePress(paramIndex);
+    }
+    if (queued) {
+        wake_.notify_all();
+    } else {
+        debugTrace("Press queue full: dropped a press of " +
+                   std::string(kKeyTable[paramIndex].name));
+    }
+}
+
+void TessivaneController::pressPanelKey(int paramIndex) {
+    if (IGraphics* gui = graphics()) {
+        gui->showParameter(paramIndex, 1.0);
+    }
+    reportParameter(paramIndex, 1.0);
+    reportParameter(paramIndex, 0.0);
+    {
+        std::lock_guard lock(pollMutex_);
+        schedule_.queueHighlightClear(paramIndex,
+                                      clock_.now() + std::chrono::milliseconds(kPanelKeyHoldMs));
+    }
+    wake_.notify_all();
+}
+
+void TessivaneController::scheduleScreenRequest(int extraDelayMs) {
+    if (!isScreenUpdateOn()) {
+        return;
+    }
+    {
+        std::lock_guard lock(pollMutex_);
+        schedule_.wantScreen(clock_.now(), extraDelayMs, settings_.screenRequestDelay.get());
+    }
+    wake_.notify_all();
+}
+
+void TessivaneController::notifyHotKeyEvent() {
+    {
+        std::lock_guard lock(pollMutex_);
+        schedule_.noteHotKeyEvent();
+    }
+    wake_.notify_all();
+}
+
+void TessivaneController::screenUpdateSwitched() {
+    {
+        std::lock_guard lock(pollMutex_);  // so a worker between its check and its wait hears it
+    }
+    wake_.notify_all();
+    port_.wakeWaiters();
+}
+
+std::vector<int> TessivaneController::queuedPresses() const {
+    std::lock_guard lock(pollMutex_);
+    return schedule_.queuedPresses();
 }
 
 void TessivaneController::processAudio(const double* const* inputs, double** outputs,
@@ -78,45 +161,78 @@ void TessivaneController::processAudio(const double* const* inputs, double** out
     }
 }
 
-void TessivaneController::pollPass() {
+void TessivaneController::runPollWorkUntilIdle() {
+    runPollLoop(true);
+}
+
+// The poll thread: sleeps until a press, a planned request, a hot-key event
+// or shutdown needs it, then does one piece of work at a time.
+void TessivaneController::runPollLoop(bool returnWhenIdle) {
+    std::unique_lock lock(pollMutex_);
+    while (!isStopping()) {
+        const PollWork work = schedule_.next(clock_.now());
+        if (work.kind == PollWork::Kind::Idle) {
+            if (returnWhenIdle && schedule_.isIdle()) {
+                return;
+            }
+            clock_.waitUntil(lock, wake_, work.wakeAt);
+            continue;
+        }
+        lock.unlock();
+        doPollWork(work);
+        lock.lock();
+    }
+}
+
+void TessivaneController::doPollWork(const PollWork& work) {
     try {
-        serviceNextPendingKey();
-        if (settings_.hotkeysEnabled.get() != 0 && pollHotKeys_) {
-            pollHotKeys_();
+        switch (work.kind) {
+            case PollWork::Kind::SendKey:
+                serviceNextPendingKey(work.paramIndex);
+                break;
+            case PollWork::Kind::SendScreenRequest:
+                if (isScreenUpdateOn()) {
+                    sendScreenRequest();
+                }
+                break;
+            case PollWork::Kind::PollHotKeys:
+                if (settings_.hotkeysEnabled.get() != 0 && pollHotKeys_) {
+                    pollHotKeys_();
+                }
+                break;
+            case PollWork::Kind::ClearHighlight:
+                if (IGraphics* gui = graphics()) {
+                    gui->showParameter(work.paramIndex, 0.0);
+                }
+                break;
+            case PollWork::Kind::Idle:
+                break;
         }
     } catch (const std::exception&) {
         showMessage(kSomethingBadHappened);
     }
 }
 
-void TessivaneController::pollThreadMain() {
-    while (!stop_.load()) {
-        pollPass();
-        sleeper_.sleepMs(kPollIntervalMs);
+bool TessivaneController::pauseMs(int milliseconds) {
+    std::unique_lock lock(pollMutex_);
+    const TimePoint deadline = clock_.now() + std::chrono::milliseconds(milliseconds);
+    while (!isStopping() && clock_.now() < deadline) {
+        clock_.waitUntil(lock, wake_, deadline);
     }
+    return !isStopping();
 }
 
 void TessivaneController::showMessage(const char* text) {
     messageBox_.show(kAppCaption, text);
 }
 
-ProgressTarget* TessivaneController::progressBar() const {
-    return graphics() ? graphics()->controlAs<ProgressTarget>(panel_.progressBar) : nullptr;
-}
-
-ScreenImageTarget* TessivaneController::screenDisplay() const {
-    return graphics() ? graphics()->controlAs<ScreenImageTarget>(panel_.screenDisplay) : nullptr;
-}
-
 bool TessivaneController::isScreenUpdateOn() const {
-    const ScreenUpdateSwitch* checkbox =
-        graphics() ? graphics()->controlAs<ScreenUpdateSwitch>(panel_.displayCheckbox) : nullptr;
-    return checkbox == nullptr || checkbox->isScreenUpdateOn();
+    return screenSwitch_ == nullptr || screenSwitch_->isScreenUpdateOn();
 }
 
 void TessivaneController::setProgress(int percent) {
-    if (ProgressTarget* bar = progressBar()) {
-        bar->setProgress(percent);
+    if (progressBar_ != nullptr) {
+        progressBar_->setProgress(percent);
     }
 }
 

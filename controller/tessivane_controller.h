@@ -1,23 +1,26 @@
-// The one controller: the unit's keys as 40 parameters, the pending presses,
+// The one controller: the unit's keys as 40 parameters, the queue of presses,
 // the poll thread and the serial worker thread, and the operations that send
 // key messages and screen requests.
 #pragma once
 
-#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
 #include "controller/panel_targets.h"
+#include "controller/poll_schedule.h"
 #include "platform/message_box.h"
 #include "platform/plug/iplug_base.h"
 #include "platform/serial_port.h"
-#include "platform/sleeper.h"
 #include "platform/sysex_out.h"
+#include "platform/wait_clock.h"
 #include "protocol/key_table.h"
 
 namespace tessivane {
@@ -32,8 +35,8 @@ inline constexpr int kGuiWidth = 397;
 inline constexpr int kGuiHeight = 440;
 inline constexpr int kGuiHeightWithoutDisplay = 334;
 inline constexpr int kFramesPerSecond = 120;
-inline constexpr int kPollIntervalMs = 30;
-inline constexpr int kSerialPollIntervalMs = 10;
+// How long a key pressed from the LCD or a hot-key shows as pressed.
+inline constexpr int kPanelKeyHoldMs = 50;
 
 inline constexpr const char* kSomethingBadHappened =
     "Something bad happened, report this to the developer";
@@ -47,19 +50,19 @@ inline constexpr const char* kUnexpectedDataError =
     "Unexpected data error, double-click the screen to retry";
 
 struct ControllerDeps {
-    ControllerDeps(SerialPort& port, const AppSettings& liveSettings, Sleeper& waits,
+    ControllerDeps(SerialPort& port, const AppSettings& liveSettings, WaitClock& waits,
                    MessageBox& boxes)
-        : serialPort(port), settings(liveSettings), sleeper(waits), messageBox(boxes) {}
+        : serialPort(port), settings(liveSettings), clock(waits), messageBox(boxes) {}
 
     SerialPort& serialPort;
     const AppSettings& settings;  // live settings, read field by field
-    Sleeper& sleeper;
+    WaitClock& clock;
     MessageBox& messageBox;
     SysexOut* sysexOut = nullptr;
     PanelBuilder buildPanel;            // empty: a panel without controls
     std::function<void()> pollHotKeys;  // empty: no hot-keys
     LinkMode linkMode = LinkMode::None;
-    bool startWorkerThreads = true;  // tests drive the passes by hand
+    bool startWorkerThreads = true;  // tests drive the work by hand
 };
 
 class TessivaneController : public IPlugBase {
@@ -70,21 +73,35 @@ class TessivaneController : public IPlugBase {
     // The process-wide controller: set by the constructor, cleared by the destructor.
     static TessivaneController* instance();
 
+    // A press (a value of 0.5 or more) of a key parameter joins the queue.
     void parameterChanged(int paramIndex) override;
     // The main window's graphics window has opened: sets the process-wide
     // reference if it is unset.
     void editorOpened();
     void processAudio(const double* const* inputs, double** outputs, int frameCount);
 
+    // A short press of one key, as the LCD's click zones and the hot-keys make
+    // it: the key shows as pressed for kPanelKeyHoldMs and joins the queue.
+    // Any thread; it never waits.
+    void pressPanelKey(int paramIndex);
+    // Asks the poll thread for a screen request after the delay plus
+    // `extraDelayMs`, folded into a burst of presses if one is going on. Any
+    // thread; it never waits. Nothing while the screen-update switch is off.
+    void scheduleScreenRequest(int extraDelayMs);
+    // A hot-key went down: the poll thread looks at the keyboard.
+    void notifyHotKeyEvent();
+    // The screen-update switch changed: the serial worker reads again, or stops.
+    void screenUpdateSwitched();
+
     // One key message; a word of 0 stands for the single key bit `keyIndex`.
-    void sendKeys(int keyIndex, std::uint32_t keyStateWord);
+    // False when sending failed (the user has been told).
+    bool sendKeys(int keyIndex, std::uint32_t keyStateWord);
     // The key message of a table key (its bit, or its two-bit word).
-    void sendTableKey(int paramIndex);
-    // Waits the screen request delay plus the extra delay and sends the
-    // screen request; nothing while the screen-update switch is off.
+    bool sendTableKey(int paramIndex);
+    // On the calling thread: waits the screen request delay plus the extra
+    // delay, then sends the screen request. Nothing while the screen-update
+    // switch is off; the wait ends, and nothing is sent, when shutdown begins.
     void requestScreen(int extraDelayMs);
-    // Sends the first waiting press in service order and its refresh.
-    void serviceNextPendingKey();
     // The key sequence that loads a program, on the calling thread.
     void runProgramChange(std::string_view typedNumber);
 
@@ -95,36 +112,59 @@ class TessivaneController : public IPlugBase {
     LinkMode linkMode() const { return linkMode_.load(); }
     void setLinkMode(LinkMode mode) { linkMode_.store(mode); }
     bool isScreenUpdateOn() const;
-    bool isPending(int paramIndex) const { return pending_[paramIndex].load(); }
+    // The presses waiting, oldest first.
+    std::vector<int> queuedPresses() const;
     const PanelIndices& panelIndices() const { return panel_; }
     SerialPort& serialPort() const { return port_; }
     MessageBox& messageBox() const { return messageBox_; }
-    Sleeper& sleeper() const { return sleeper_; }
+    WaitClock& clock() const { return clock_; }
 
-    // One pass of each worker loop, without its sleep (the threads run these).
-    void pollPass();
+    // Without worker threads, tests run the poll thread's work here: until
+    // nothing is queued or planned, waiting on the clock between steps.
+    void runPollWorkUntilIdle();
+    // One pass of the serial worker that does not wait for input: reads a
+    // transfer if bytes are waiting.
     void serialWorkerPass();
     // One transfer of bytes from the port: progress, then decode or a retry.
     void receiveSerialDump();
 
   private:
-    void pollThreadMain();
-    void serialThreadMain();
+    void runPollLoop(bool returnWhenIdle);
+    void doPollWork(const PollWork& work);
+    void serviceNextPendingKey(int paramIndex);
+    bool sendScreenRequest();
     bool refreshFollows(const KeyInfo& key) const;
+    // Waits `milliseconds` unless shutdown begins; false when it did.
+    bool pauseMs(int milliseconds);
+    bool isStopping() const { return stop_.load(); }
     void showMessage(const char* text);
-    ProgressTarget* progressBar() const;
-    ScreenImageTarget* screenDisplay() const;
     void setProgress(int percent);
+    void findPanelTargets();
+
+    void serialThreadMain();
+    void waitForScreenUpdateSwitch();
+    void serialPortGone();
 
     SerialPort& port_;
     const AppSettings& settings_;
-    Sleeper& sleeper_;
+    WaitClock& clock_;
     MessageBox& messageBox_;
     std::function<void()> pollHotKeys_;
     PanelIndices panel_;
+    // The controls the worker threads reach, found once when the panel is built.
+    ScreenImageTarget* screenDisplay_ = nullptr;
+    ProgressTarget* progressBar_ = nullptr;
+    ScreenUpdateSwitch* screenSwitch_ = nullptr;
     std::atomic<LinkMode> linkMode_;
-    std::atomic<bool> stop_{false};
-    std::array<std::atomic<std::uint8_t>, kParameterCount> pending_{};
+
+    // Guards the schedule; every thread that waits here (the poll thread, the
+    // serial worker while the switch is off, a thread in requestScreen or a
+    // program change) waits on `wake_`, which presses and shutdown notify.
+    mutable std::mutex pollMutex_;
+    std::condition_variable wake_;
+    PollSchedule schedule_;
+    std::atomic<bool> stop_{false};  // written under pollMutex_, read anywhere
+
     std::thread pollThread_;
     std::thread serialThread_;
 };

@@ -23,6 +23,9 @@ DisplayScreenCheckbox::DisplayScreenCheckbox() : IControl(kCheckboxRect) {
 void DisplayScreenCheckbox::setScreenUpdate(bool on) {
     checked_.store(on);
     markDirty(false);
+    if (switchedListener_) {
+        switchedListener_();
+    }
     if (IGraphics* gui = graphics()) {
         const int height = on ? kGuiHeight : kGuiHeightWithoutDisplay;
         gui->resizeWindow(trunc(kGuiWidth * scale_), trunc(height * scale_));

@@ -21,6 +21,9 @@ class DisplayScreenCheckbox : public IControl, public ScreenUpdateSwitch {
     // calls the hook (menu check mark, re-applying the GUI scale).
     void setScreenUpdate(bool on);
     void setScreenUpdateHook(std::function<void(bool)> hook) { hook_ = std::move(hook); }
+    void setSwitchedListener(std::function<void()> listener) override {
+        switchedListener_ = std::move(listener);
+    }
 
     // The box in GUI pixels at the current scale.
     const IRect& box() const { return box_; }
@@ -34,6 +37,7 @@ class DisplayScreenCheckbox : public IControl, public ScreenUpdateSwitch {
     double scale_ = 1.0;
     IRect box_;
     std::function<void(bool)> hook_;
+    std::function<void()> switchedListener_;  // the controller's: wakes its serial worker
 };
 
 }  // namespace tessivane

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::array<int, ScreenBitmapDisplay::kZoneCount> kZoneParameters{
     kSoftKey1, kSoftKey2, kSoftKey3, kSoftKey4, kProcessor};
-constexpr int kKeyHoldMs = 50;
 constexpr int kHintTextPx = 24;
 
 int trunc(double value) {
@@ -28,8 +27,11 @@ bool zoneHolds(const IRect& zone, int x, int y) {
 
 }  // namespace
 
-ScreenBitmapDisplay::ScreenBitmapDisplay(std::function<void()> requestScreen, Sleeper& sleeper)
-    : IControl(kScreenDisplayRect), requestScreen_(std::move(requestScreen)), sleeper_(sleeper) {
+ScreenBitmapDisplay::ScreenBitmapDisplay(std::function<void()> requestScreen,
+                                         std::function<void(int)> pressKey)
+    : IControl(kScreenDisplayRect),
+      requestScreen_(std::move(requestScreen)),
+      pressKey_(std::move(pressKey)) {
     onScale(1.0);
 }
 
@@ -114,22 +116,10 @@ std::optional<int> ScreenBitmapDisplay::zoneParameterAt(int x, int y) const {
 }
 
 void ScreenBitmapDisplay::onPress(int x, int y, MouseButton) {
-    // The lock is released before the key is held down for its 50 ms.
-    if (const std::optional<int> paramIndex = zoneParameterAt(x, y)) {
-        pressKey(*paramIndex);
+    const std::optional<int> paramIndex = zoneParameterAt(x, y);
+    if (paramIndex && pressKey_) {
+        pressKey_(*paramIndex);
     }
-}
-
-void ScreenBitmapDisplay::pressKey(int paramIndex) {
-    IGraphics* gui = graphics();
-    if (gui == nullptr) {
-        return;
-    }
-    gui->showParameter(paramIndex, 1.0);
-    gui->reportParameter(paramIndex, 1.0);
-    sleeper_.sleepMs(kKeyHoldMs);
-    gui->showParameter(paramIndex, 0.0);
-    gui->reportParameter(paramIndex, 0.0);
 }
 
 void ScreenBitmapDisplay::onDoubleClick(int, int) {

@@ -15,7 +15,6 @@
 #include "controller/tessivane_controller.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/icontrol.h"
-#include "platform/sleeper.h"
 
 namespace tessivane {
 
@@ -27,11 +26,13 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     static constexpr int kZoneCount = 5;
     using ClickZones = std::array<IRect, kZoneCount>;
 
-    // `requestScreen` runs on a double click; `sleeper` holds a zone's key down.
-    ScreenBitmapDisplay(std::function<void()> requestScreen, Sleeper& sleeper);
+    // `requestScreen` runs on a double click, `pressKey` on a click in a zone;
+    // both hand their work on and return at once, so the GUI never waits.
+    ScreenBitmapDisplay(std::function<void()> requestScreen, std::function<void(int)> pressKey);
     explicit ScreenBitmapDisplay(TessivaneController& controller)
-        : ScreenBitmapDisplay([&controller] { controller.requestScreen(0); },
-                              controller.sleeper()) {}
+        : ScreenBitmapDisplay(
+              [&controller] { controller.scheduleScreenRequest(0); },
+              [&controller](int paramIndex) { controller.pressPanelKey(paramIndex); }) {}
 
     bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
     void installImage(ScreenImage image) override;
@@ -50,10 +51,9 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     void rebuildScaledImageLocked();
     void computeClickZonesLocked();
     std::optional<int> zoneParameterAt(int x, int y) const;
-    void pressKey(int paramIndex);
 
     std::function<void()> requestScreen_;
-    Sleeper& sleeper_;
+    std::function<void(int)> pressKey_;
     std::atomic<bool> busy_{false};
     // Keeps installImage, onScale and draw apart, so that no draw uses a
     // scaled image that is being replaced.

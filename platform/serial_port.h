@@ -3,6 +3,7 @@
 // exception derived from std::exception.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,8 +27,18 @@ struct SerialTimeouts {
     bool operator==(const SerialTimeouts&) const = default;
 };
 
+// How a wait for input ended.
+enum class InputWait {
+    Ready,    // bytes are waiting to be read
+    Timeout,  // the time limit passed
+    Woken,    // wakeWaiters, an open or close of the port, or aborted waits
+    Gone,     // the device hung up or failed: it will yield nothing more
+};
+
+inline constexpr std::chrono::milliseconds kWaitWithoutLimit{-1};
+
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
 
     virtual void open() = 0;
@@ -40,6 +51,17 @@ public:
     virtual std::size_t read(std::vector<std::uint8_t>& buffer, std::size_t size) = 0;
     virtual std::size_t write(const std::uint8_t* data, std::size_t size) = 0;
     virtual void flush() = 0;
+
+    // Blocks until bytes are waiting on the open port, the device is gone,
+    // `limit` has passed (kWaitWithoutLimit: never), or the wait is woken. On a
+    // closed port only a wake or the time limit ends it.
+    virtual InputWait waitForInput(std::chrono::milliseconds limit) = 0;
+    // Ends the waits for input in progress, or the next one if none is.
+    virtual void wakeWaiters() = 0;
+    // While on, every wait on the port ends at once: waits for input are
+    // woken, reads and writes return what they moved. For shutdown, which
+    // must not sit out a read timeout.
+    virtual void abortWaits(bool on) = 0;
 
     // A setting changed on an open port applies at once; on a closed port it is
     // kept for the next open.

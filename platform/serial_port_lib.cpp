@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -32,6 +35,37 @@ constexpr short kDeviceFailure = POLLHUP | POLLERR | POLLNVAL;
 
 [[noreturn]] void throwSystemError(int line, int error) {
     throw serial::IOException(__FILE_NAME__, line, error);
+}
+
+// Thrown inside a transfer when waits are aborted; the transfer returns what
+// it moved so far.
+struct WaitsAborted {};
+
+int makeEventFd() {
+    const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0) {
+        throwSystemError(__LINE__, errno);
+    }
+    return fd;
+}
+
+void signalEventFd(int fd) {
+    const std::uint64_t one = 1;
+    while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void drainEventFd(int fd) {
+    std::uint64_t count = 0;
+    while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+int pollTimeoutMs(milliseconds limit) {
+    if (limit.count() < 0) {
+        return -1;
+    }
+    return static_cast<int>(std::min<std::int64_t>(limit.count(), std::numeric_limits<int>::max()));
 }
 
 // The number n of "COMn", if `name` is one.
@@ -167,7 +201,9 @@ milliseconds timeoutBudget(std::uint32_t constant, std::uint32_t multiplier, std
 LibSerialPort::LibSerialPort()
     : serial_(std::make_unique<serial::Serial>(
           "", 115200, serial::Timeout(0, 0, 0, kLibraryWriteMs, 0), serial::eightbits,
-          serial::parity_none, serial::stopbits_two, serial::flowcontrol_none)) {}
+          serial::parity_none, serial::stopbits_two, serial::flowcontrol_none)),
+      wakeFd_(makeEventFd()),
+      abortFd_(makeEventFd()) {}
 
 LibSerialPort::~LibSerialPort() {
     auto life = ownLifecycle();
@@ -179,6 +215,8 @@ LibSerialPort::~LibSerialPort() {
     if (deviceLockFd_ >= 0) {
         ::close(deviceLockFd_);
     }
+    ::close(wakeFd_);
+    ::close(abortFd_);
 }
 
 std::shared_lock<std::shared_mutex> LibSerialPort::shareLifecycle() const {
@@ -186,8 +224,11 @@ std::shared_lock<std::shared_mutex> LibSerialPort::shareLifecycle() const {
     return std::shared_lock(lifecycle_);
 }
 
+// A wait for input holds a share while it blocks; the wake ends it, and the
+// gate keeps it from coming back before the owner is in.
 std::unique_lock<std::shared_mutex> LibSerialPort::ownLifecycle() {
     std::lock_guard gate(entryGate_);
+    signalEventFd(wakeFd_);
     return std::unique_lock(lifecycle_);
 }
 
@@ -248,11 +289,11 @@ std::size_t LibSerialPort::read(std::vector<std::uint8_t>& buffer, std::size_t s
     const std::size_t kept = buffer.size();
     buffer.resize(kept + size);
     try {
-        const std::size_t got = transferWithinBudget(
-            size, timeoutBudget(timeouts.readConstant, timeouts.readMultiplier, size), steadyNow,
-            [&](std::size_t done, milliseconds slice) {
-                return readStep(buffer.data() + kept + done, size - done, slice);
-            });
+        const std::size_t got =
+            transfer(size, timeoutBudget(timeouts.readConstant, timeouts.readMultiplier, size),
+                     [&](std::size_t done, milliseconds slice) {
+                         return readStep(buffer.data() + kept + done, size - done, slice);
+                     });
         buffer.resize(kept + got);
         return got;
     } catch (...) {
@@ -266,11 +307,78 @@ std::size_t LibSerialPort::write(const std::uint8_t* data, std::size_t size) {
     std::lock_guard writing(writeMutex_);
     requireOpen("Serial::write");
     const SerialTimeouts timeouts = currentTimeouts();
-    return transferWithinBudget(
-        size, timeoutBudget(timeouts.writeConstant, timeouts.writeMultiplier, size), steadyNow,
-        [&](std::size_t done, milliseconds slice) {
-            return writeStep(data + done, size - done, slice);
-        });
+    return transfer(size, timeoutBudget(timeouts.writeConstant, timeouts.writeMultiplier, size),
+                    [&](std::size_t done, milliseconds slice) {
+                        return writeStep(data + done, size - done, slice);
+                    });
+}
+
+std::size_t LibSerialPort::transfer(std::size_t wanted, milliseconds budget,
+                                    const TransferStep& step) {
+    std::size_t moved = 0;
+    try {
+        return transferWithinBudget(wanted, budget, steadyNow,
+                                    [&](std::size_t done, milliseconds slice) {
+                                        moved = done;
+                                        if (aborted_.load()) {
+                                            throw WaitsAborted{};
+                                        }
+                                        return step(done, slice);
+                                    });
+    } catch (const WaitsAborted&) {
+        return moved;
+    }
+}
+
+InputWait LibSerialPort::waitForInput(milliseconds limit) {
+    if (aborted_.load()) {
+        return InputWait::Woken;
+    }
+    auto life = shareLifecycle();
+    pollfd waits[3] = {{wakeFd_, POLLIN, 0}, {abortFd_, POLLIN, 0}, {deviceLockFd_, POLLIN, 0}};
+    const int ready = ::poll(waits, 3, pollTimeoutMs(limit));
+    if (ready < 0) {
+        if (errno == EINTR) {
+            return InputWait::Woken;
+        }
+        throwSystemError(__LINE__, errno);
+    }
+    if (ready == 0) {
+        return InputWait::Timeout;
+    }
+    if (waits[0].revents != 0) {
+        drainEventFd(wakeFd_);
+        return InputWait::Woken;
+    }
+    if (waits[1].revents != 0) {
+        return InputWait::Woken;
+    }
+    // A hung-up line keeps what came before the hang-up readable.
+    if ((waits[2].revents & kDeviceFailure) != 0) {
+        return bytesWaiting() > 0 ? InputWait::Ready : InputWait::Gone;
+    }
+    return (waits[2].revents & POLLIN) != 0 ? InputWait::Ready : InputWait::Woken;
+}
+
+std::size_t LibSerialPort::bytesWaiting() const {
+    int count = 0;
+    if (deviceLockFd_ < 0 || ::ioctl(deviceLockFd_, FIONREAD, &count) != 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::max(count, 0));
+}
+
+void LibSerialPort::wakeWaiters() {
+    signalEventFd(wakeFd_);
+}
+
+void LibSerialPort::abortWaits(bool on) {
+    aborted_.store(on);
+    if (on) {
+        signalEventFd(abortFd_);
+    } else {
+        drainEventFd(abortFd_);
+    }
 }
 
 void LibSerialPort::flush() {
@@ -290,18 +398,22 @@ SerialTimeouts LibSerialPort::currentTimeouts() const {
     return timeouts_;
 }
 
-// The poll events that came within `slice`, 0 if none did. A signal counts
+// The poll events that came within `slice`, 0 if none did; aborted waits end
+// the transfer. A signal counts
 // as a wait without events; the caller's deadline decides what follows.
 short LibSerialPort::waitForDevice(short events, milliseconds slice) const {
-    pollfd device{deviceLockFd_, events, 0};
-    const int ready = ::poll(&device, 1, static_cast<int>(slice.count()));
+    pollfd waits[2] = {{deviceLockFd_, events, 0}, {abortFd_, POLLIN, 0}};
+    const int ready = ::poll(waits, 2, static_cast<int>(slice.count()));
     if (ready < 0) {
         if (errno == EINTR) {
             return 0;
         }
         throwSystemError(__LINE__, errno);
     }
-    return ready == 0 ? 0 : device.revents;
+    if (waits[1].revents != 0) {
+        throw WaitsAborted{};
+    }
+    return ready == 0 ? 0 : waits[0].revents;
 }
 
 // A device that reports input but yields none has gone away (the far end

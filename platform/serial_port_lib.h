@@ -5,6 +5,7 @@
 // overshoot by seconds once they pass about 2 s).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,10 @@ class LibSerialPort : public SerialPort {
     std::size_t write(const std::uint8_t* data, std::size_t size) override;
     void flush() override;
 
+    InputWait waitForInput(std::chrono::milliseconds limit) override;
+    void wakeWaiters() override;
+    void abortWaits(bool on) override;
+
     void setPort(const std::string& name) override;
     void setBaudrate(std::uint32_t baud) override;
     void setBytesize(int dataBits) override;
@@ -76,7 +81,12 @@ class LibSerialPort : public SerialPort {
 
   private:
     std::shared_lock<std::shared_mutex> shareLifecycle() const;
+    // Also wakes the waits for input, which share the lifecycle while they block.
     std::unique_lock<std::shared_mutex> ownLifecycle();
+    std::size_t bytesWaiting() const;
+    // Reads and writes end early on an aborted wait; this says how far they got.
+    std::size_t transfer(std::size_t wanted, std::chrono::milliseconds budget,
+                         const TransferStep& step);
     void openLocked();
     void closeLocked();
     void requireOpen(const char* operation) const;
@@ -102,6 +112,12 @@ class LibSerialPort : public SerialPort {
     std::string portName_;     // changed only with `lifecycle_` owned
     int deviceLockFd_ = -1;    // held while open; changed only with `lifecycle_` owned
     SerialTimeouts timeouts_;  // guarded by `settingsMutex_`
+
+    // Counters of eventfd: a wake is taken by the wait for input it ends; the
+    // abort stays signalled while waits are aborted, for every wait to see.
+    int wakeFd_ = -1;
+    int abortFd_ = -1;
+    std::atomic<bool> aborted_{false};
 };
 
 }  // namespace tessivane

@@ -24,4 +24,10 @@ std::optional<std::size_t> findLastDumpStart(std::span<const std::uint8_t> bytes
     return std::nullopt;
 }
 
+bool holdsWholeDumpAtLastStart(std::span<const std::uint8_t> bytes) {
+    const auto start = findLastDumpStart(bytes);
+    return start && bytes.size() - *start >= kDumpLength &&
+           bytes[*start + kDumpLength - 1] == kSysexEnd;
+}
+
 }  // namespace tessivane

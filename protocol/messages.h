@@ -58,4 +58,8 @@ bool isDumpStart(std::span<const std::uint8_t> bytes, std::size_t i);
 std::optional<std::size_t> findFirstDumpStart(std::span<const std::uint8_t> bytes);
 std::optional<std::size_t> findLastDumpStart(std::span<const std::uint8_t> bytes);
 
+// True when the bytes from the last dump start on hold a whole dump: kDumpLength
+// bytes, the last of them F7. A receiver need not wait for more then.
+bool holdsWholeDumpAtLastStart(std::span<const std::uint8_t> bytes);
+
 }  // namespace tessivane

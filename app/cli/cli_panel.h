@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -30,10 +31,20 @@ class ScreenSwitch : public IControl, public ScreenUpdateSwitch {
   public:
     ScreenSwitch() : IControl({11, 312, 21, 322}) {}
     bool isScreenUpdateOn() const override { return on_.load(); }
-    void set(bool on) { on_.store(on); }
+    // The controller's listener is set at construction, before any set().
+    void setSwitchedListener(std::function<void()> listener) override {
+        listener_ = std::move(listener);
+    }
+    void set(bool on) {
+        on_.store(on);
+        if (listener_) {
+            listener_();
+        }
+    }
 
   private:
     std::atomic<bool> on_{false};
+    std::function<void()> listener_;
 };
 
 class CliPanel {

@@ -122,9 +122,9 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
     if (!openSerialLink(port, settings, errors)) {
         return fail(err, *errors.first() + " (" + settings.serialPort.str() + ")");
     }
-    RealSleeper sleeper;
+    SteadyWaitClock clock;
     CliPanel panel;
-    ControllerDeps deps(port, settings, sleeper, errors);
+    ControllerDeps deps(port, settings, clock, errors);
     deps.buildPanel = panel.builder();
     deps.linkMode = LinkMode::Serial;
     TessivaneController controller(std::move(deps));

@@ -28,6 +28,11 @@ class ObservedSerialPort : public SerialPort {
     }
     std::size_t write(const std::uint8_t* data, std::size_t size) override;
     void flush() override { port_.flush(); }
+    InputWait waitForInput(std::chrono::milliseconds limit) override {
+        return port_.waitForInput(limit);
+    }
+    void wakeWaiters() override { port_.wakeWaiters(); }
+    void abortWaits(bool on) override { port_.abortWaits(on); }
     void setPort(const std::string& name) override { port_.setPort(name); }
     void setBaudrate(std::uint32_t baud) override { port_.setBaudrate(baud); }
     void setBytesize(int dataBits) override { port_.setBytesize(dataBits); }

@@ -22,6 +22,9 @@ void IControl::setHidden(bool hidden) {
 
 void IControl::markDirty(bool report) {
     dirty_.store(true);
+    if (graphics_ != nullptr) {
+        graphics_->controlMarkedDirty();
+    }
     const int index = paramIndex();
     if (report && index >= 0 && graphics_ != nullptr) {
         graphics_->reportParameter(index, value());

@@ -15,7 +15,7 @@ class IDrawContext;
 enum class MouseButton { Left, Right, Middle };
 
 class IControl {
-public:
+  public:
     explicit IControl(IRect rect, int paramIndex = -1);
     virtual ~IControl() = default;
     IControl(const IControl&) = delete;
@@ -63,10 +63,10 @@ public:
     // Rescale: rect and hit rect become the base rect times the scale.
     void applyScale(double scale);
 
-protected:
+  protected:
     bool doubleClickAsPress_ = false;
 
-private:
+  private:
     IRect baseRect_;
     IRect rect_;
     IRect hitRect_;

@@ -153,6 +153,18 @@ void IGraphics::markAllDirty() {
     }
 }
 
+void IGraphics::setDirtyListener(std::function<void()> listener) {
+    std::lock_guard lock(dirtyListenerMutex_);
+    dirtyListener_ = std::move(listener);
+}
+
+void IGraphics::controlMarkedDirty() {
+    std::lock_guard lock(dirtyListenerMutex_);
+    if (dirtyListener_) {
+        dirtyListener_();
+    }
+}
+
 void IGraphics::resizeWindow(int width, int height) {
     width_ = width;
     height_ = height;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/plug/bitmap.h"
@@ -16,7 +17,7 @@ namespace tessivane {
 class IPlugBase;
 
 class IGraphics {
-public:
+  public:
     IGraphics(IPlugBase& plug, int width, int height, int framesPerSecond = 120);
     ~IGraphics();
     IGraphics(const IGraphics&) = delete;
@@ -55,6 +56,12 @@ public:
     IRect onFrameTick();
     bool hasDirtyControls() const;
     void markAllDirty();
+    // The host learns that a control became dirty, so that it ticks frames
+    // only while there is something to draw. Called on whichever thread marked
+    // the control (worker threads install images and progress); the listener
+    // must hand over to its own thread.
+    void setDirtyListener(std::function<void()> listener);
+    void controlMarkedDirty();
     const Bitmap& backBuffer() const { return backBuffer_; }
 
     // Resizes the GUI (and, through the host callback, its windows) and repaints it all.
@@ -63,7 +70,7 @@ public:
     // Scales every control's rectangle, calls onScale on each and marks them dirty.
     void rescale(double scale);
 
-private:
+  private:
     IControl* controlUnder(int x, int y) const;
 
     IPlugBase& plug_;
@@ -75,6 +82,8 @@ private:
     IControl* captured_ = nullptr;
     Bitmap backBuffer_;
     std::function<void(int, int)> hostResize_;
+    std::mutex dirtyListenerMutex_;  // the host sets it; any thread calls it
+    std::function<void()> dirtyListener_;
 };
 
 }  // namespace tessivane

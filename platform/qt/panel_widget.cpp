@@ -35,11 +35,29 @@ PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
         [this](int width, int height) { followGuiSize(width, height); });
     frameTimer_.setInterval(kFrameTickIntervalMs);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { frameTick(); });
-    frameTimer_.start();
+    graphics_.setDirtyListener([this] { controlBecameDirty(); });
+    controlBecameDirty();  // everything is dirty before the first frame
 }
 
 PanelWidget::~PanelWidget() {
+    graphics_.setDirtyListener({});
     graphics_.setHostResizeCallback({});
+}
+
+void PanelWidget::controlBecameDirty() {
+    if (!tickingOrStarting_.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this, [this] { startTicking(); }, Qt::QueuedConnection);
+    }
+}
+
+// The first frame is drawn at once, so a pressed key shows without waiting
+// for a timer.
+void PanelWidget::startTicking() {
+    frameTick();
+    if (tickingOrStarting_.load() && !frameTimer_.isActive()) {
+        frameTimer_.start();
+    }
 }
 
 QSize PanelWidget::sizeHint() const {
@@ -50,6 +68,16 @@ void PanelWidget::frameTick() {
     const IRect dirty = graphics_.onFrameTick();
     if (!dirty.isEmpty()) {
         update(dirty.left, dirty.top, dirty.width(), dirty.height());
+    }
+    if (graphics_.hasDirtyControls()) {
+        return;
+    }
+    frameTimer_.stop();
+    tickingOrStarting_.store(false);
+    // A mark made between the look above and the reset found ticks running
+    // and posted nothing: look once more.
+    if (graphics_.hasDirtyControls()) {
+        controlBecameDirty();
     }
 }
 

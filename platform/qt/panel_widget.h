@@ -2,6 +2,8 @@
 // mouse. The widget owns nothing of the GUI; the graphics object must outlive it.
 #pragma once
 
+#include <atomic>
+
 #include <QTimer>
 #include <QWidget>
 
@@ -20,7 +22,10 @@ class PanelWidget : public QWidget {
     IGraphics& graphics() const { return graphics_; }
 
     // One frame tick: redraws the dirty controls and repaints what changed.
+    // The ticks run only while some control is dirty (a held key area keeps
+    // itself dirty, counting its frames); an idle panel costs nothing.
     void frameTick();
+    bool isTicking() const { return frameTimer_.isActive(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,9 +35,15 @@ class PanelWidget : public QWidget {
 
   private:
     void followGuiSize(int width, int height);
+    // Any thread: a control became dirty.
+    void controlBecameDirty();
+    void startTicking();
 
     IGraphics& graphics_;
     QTimer frameTimer_;
+    // Set while ticks run or a start is on its way to the GUI thread, so a
+    // stream of dirty marks posts one start.
+    std::atomic<bool> tickingOrStarting_{false};
 };
 
 }  // namespace tessivane

@@ -83,7 +83,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     void open(std::optional<std::filesystem::path> path) {
-        ControllerDeps deps(port, settings, sleeper, messageBox);
+        ControllerDeps deps(port, settings, clock, messageBox);
         deps.buildPanel = buildPanel;
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = false;
@@ -114,7 +114,7 @@ class MainWindowTest : public ::testing::Test {
     std::filesystem::path settingsPath;
     EventLog log;
     FakeSerialPort port{log};
-    RecordingSleeper sleeper{log};
+    ManualClock clock{log};
     RecordingMessageBox messageBox{log};
     AppSettings settings;
     std::unique_ptr<TessivaneController> controller;

@@ -13,11 +13,13 @@
 
 namespace tessivane::testing {
 
+using Events = std::vector<std::string>;
+
 class ControllerFixture : public ::testing::Test {
   protected:
     std::unique_ptr<TessivaneController> makeController(LinkMode mode = LinkMode::Serial) {
         port.setOpenState(true);
-        ControllerDeps deps{port, settings, sleeper, messageBox};
+        ControllerDeps deps{port, settings, clock, messageBox};
         deps.sysexOut = &sysex;
         deps.buildPanel = panel.builder();
         deps.linkMode = mode;
@@ -38,10 +40,14 @@ class ControllerFixture : public ::testing::Test {
         return "write " + hexOf(kScreenRequest.data(), kScreenRequest.size());
     }
     static std::string sleep(int ms) { return "sleep " + std::to_string(ms); }
+    // A key, its pause, and the poll interval before the next key may go.
+    static Events spacedKey(int paramIndex) {
+        return {keyWrite(paramIndex), sleep(kKeyMessagePauseMs), sleep(kPollIntervalMs)};
+    }
 
     EventLog log;
     FakeSerialPort port{log};
-    RecordingSleeper sleeper{log};
+    ManualClock clock{log};
     RecordingMessageBox messageBox{log};
     RecordingSysexOut sysex{log};
     AppSettings settings;

@@ -5,46 +5,55 @@
 namespace tessivane::testing {
 namespace {
 
-using Events = std::vector<std::string>;
+class KeyDispatch : public ControllerFixture {
+  protected:
+    static Events concat(std::initializer_list<Events> parts) {
+        Events all;
+        for (const Events& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    }
+};
 
-class KeyDispatch : public ControllerFixture {};
-
-TEST_F(KeyDispatch, OnlyPressesOfKeyParametersArePending) {
+TEST_F(KeyDispatch, OnlyPressesOfKeyParametersAreQueued) {
     auto controller = makeController();
     press(*controller, 0);
     press(*controller, 1);
     controller->reportParameter(5, 0.4);  // below the press threshold
-    for (int i = 0; i < kParameterCount; ++i) {
-        EXPECT_FALSE(controller->isPending(i)) << i;
-    }
+    EXPECT_TRUE(controller->queuedPresses().empty());
     press(*controller, 39);
-    EXPECT_TRUE(controller->isPending(39));
+    EXPECT_EQ(controller->queuedPresses(), std::vector<int>{39});
 }
 
-TEST_F(KeyDispatch, TwoPressesBeforeAPassMergeIntoOneMessage) {
-    auto controller = makeController();
-    press(*controller, 15);
-    press(*controller, 15);
-    controller->serviceNextPendingKey();
-    controller->serviceNextPendingKey();
-    EXPECT_EQ(log.events(), (Events{keyWrite(15), sleep(3)}));
-}
-
-TEST_F(KeyDispatch, WaitingPressesGoOutOnePerPassInServiceOrder) {
+// Every press is a message of its own, in the order pressed, whatever the
+// keys' places in the table; one poll interval apart.
+TEST_F(KeyDispatch, PressesGoOutInTheOrderMadeRepeatsIncluded) {
     setAllScreenUpdateGroups(settings, 0);
     auto controller = makeController();
-    for (int index : {39, 24, 3, 15, 9, 10, 17, 16}) {
+    const std::vector<int> presses{32, 32, 26, 24, 24, 24, 33, 30, 39, 3, 15, 15};
+    for (int index : presses) {
         press(*controller, index);
     }
-    const int expectedOrder[] = {3, 10, 9, 15, 16, 17, 24, 39};
-    for (int index : expectedOrder) {
-        log.clear();
-        controller->serviceNextPendingKey();
-        EXPECT_EQ(log.events(), (Events{keyWrite(index), sleep(3)})) << index;
+    controller->runPollWorkUntilIdle();
+    Events expected;
+    for (int index : presses) {
+        const Events key = spacedKey(index);
+        expected.insert(expected.end(), key.begin(), key.end());
     }
-    log.clear();
-    controller->serviceNextPendingKey();
-    EXPECT_TRUE(log.events().empty());
+    expected.pop_back();  // nothing waits behind the last key
+    EXPECT_EQ(log.events(), expected);
+}
+
+TEST_F(KeyDispatch, AFullQueueDropsTheNewestPresses) {
+    auto controller = makeController();
+    for (std::size_t i = 0; i < kMaxQueuedPresses; ++i) {
+        press(*controller, 24);
+    }
+    press(*controller, 39);
+    const std::vector<int> queued = controller->queuedPresses();
+    EXPECT_EQ(queued.size(), kMaxQueuedPresses);
+    EXPECT_EQ(queued.back(), 24);
 }
 
 // For every key: its exact message, then the refresh the policy calls for.
@@ -55,9 +64,10 @@ TEST_F(KeyDispatch, ScreenUpdatePolicyForEveryKey) {
         auto controller = makeController();
         for (int index = kFirstKeyIndex; index < kParameterCount; ++index) {
             const KeyInfo& key = kKeyTable[index];
+            clock.advance(std::chrono::seconds(1));  // long after the key before
             log.clear();
             press(*controller, index);
-            controller->serviceNextPendingKey();
+            controller->runPollWorkUntilIdle();
             const bool refresh =
                 key.group == UpdateGroup::Always || (groupsOn && key.group != UpdateGroup::Never);
             Events expected{keyWrite(index), sleep(3)};
@@ -89,21 +99,24 @@ TEST_F(KeyDispatch, EachGroupFlagControlsOnlyItsKeys) {
         auto controller = makeController();
         log.clear();
         press(*controller, c.key);
-        controller->serviceNextPendingKey();
+        controller->runPollWorkUntilIdle();
         EXPECT_EQ(log.events().back(), requestWrite()) << kKeyTable[c.key].name;
+        clock.advance(std::chrono::seconds(1));
         log.clear();
         press(*controller, c.otherGroupKey);
-        controller->serviceNextPendingKey();
+        controller->runPollWorkUntilIdle();
         EXPECT_EQ(log.events().size(), 2u) << kKeyTable[c.otherGroupKey].name;
     }
 }
 
 TEST_F(KeyDispatch, SwitchOffSendsKeysButNoRequestAndWaitsNothing) {
     auto controller = makeController();
-    panel.checkbox->on = false;
+    panel.checkbox->set(false);
     press(*controller, 12);  // Levels: always refreshed while the switch is on
-    controller->serviceNextPendingKey();
+    controller->runPollWorkUntilIdle();
     controller->requestScreen(0);
+    controller->scheduleScreenRequest(0);
+    controller->runPollWorkUntilIdle();
     EXPECT_EQ(log.events(), (Events{keyWrite(12), sleep(3)}));
 }
 
@@ -124,7 +137,7 @@ TEST_F(KeyDispatch, LinkModesChooseTheWay) {
         auto controller = makeController(c.mode);
         log.clear();
         press(*controller, 12);
-        controller->serviceNextPendingKey();
+        controller->runPollWorkUntilIdle();
         EXPECT_EQ(log.events(), c.expected) << static_cast<int>(c.mode);
     }
 }
@@ -134,26 +147,32 @@ TEST_F(KeyDispatch, FailingWriteShowsOneMessageAndTheNextPressTriesAgain) {
     auto controller = makeController();
     port.failWrites = true;
     press(*controller, 24);
-    controller->serviceNextPendingKey();
-    controller->serviceNextPendingKey();
+    controller->runPollWorkUntilIdle();
     EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating)}));
     EXPECT_EQ(messageBox.captions(), (std::vector<std::string>{kAppCaption}));
 
     port.failWrites = false;
+    clock.advance(std::chrono::seconds(1));
     log.clear();
     press(*controller, 24);
-    controller->serviceNextPendingKey();
+    controller->runPollWorkUntilIdle();
     EXPECT_EQ(log.events(), (Events{keyWrite(24), sleep(3)}));
 }
 
-TEST_F(KeyDispatch, ClosedPortReportsKeysAndRequestsAfterTheirWait) {
+// A key that did not go out asks for no screen: one box a press, not two.
+TEST_F(KeyDispatch, ClosedPortReportsEachKeyOnceAndAsksForNoScreen) {
     settings.screenRequestDelay = 100;
     auto controller = makeController();
     port.setOpenState(false);
-    press(*controller, 7);  // Program, refreshed after 350 ms
-    controller->serviceNextPendingKey();
-    EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating), sleep(450),
-                                    "box " + std::string(kErrorSendingScreenRequest)}));
+    press(*controller, 7);   // Program, refreshed after 350 ms
+    press(*controller, 12);  // Levels, always refreshed
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating), sleep(30),
+                                    "box " + std::string(kProblemCommunicating)}));
+    log.clear();
+    controller->scheduleScreenRequest(0);  // a double click still asks, and is told
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events(), (Events{sleep(100), "box " + std::string(kErrorSendingScreenRequest)}));
 }
 
 TEST_F(KeyDispatch, WaitBeforeARequestStaysBounded) {
@@ -169,7 +188,9 @@ TEST_F(KeyDispatch, WaitBeforeARequestStaysBounded) {
         settings.screenRequestDelay = c.delay;
         log.clear();
         controller->requestScreen(c.extra);
-        EXPECT_EQ(log.events(), (Events{sleep(c.expectedWait), requestWrite()})) << c.delay;
+        const Events expected = c.expectedWait == 0 ? Events{requestWrite()}
+                                                    : Events{sleep(c.expectedWait), requestWrite()};
+        EXPECT_EQ(log.events(), expected) << c.delay;
     }
 }
 
@@ -192,6 +213,79 @@ TEST_F(KeyDispatch, ProgramChangeWalksTheKeySequence) {
         expected.insert(expected.end(), part.begin(), part.end());
     }
     EXPECT_EQ(log.events(), expected);
+}
+
+// 1 2 3 Enter in a burst: four keys in order and one request, after Enter,
+// waiting Enter's extra delay.
+TEST_F(KeyDispatch, ABurstAsksForTheScreenOnceAfterItsLastKey) {
+    settings.screenRequestDelay = 100;
+    auto controller = makeController();
+    for (int index : {int{kOne}, kOne + 1, kOne + 2, int{kEnter}}) {
+        press(*controller, index);
+    }
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events(),
+              concat({spacedKey(kOne), spacedKey(kOne + 1), spacedKey(kOne + 2),
+                      Events{keyWrite(kEnter), sleep(3), sleep(175), requestWrite()}}));
+}
+
+// A press that comes while a refresh waits ends the wait; the request then
+// follows the last key with the largest extra delay of the burst.
+TEST_F(KeyDispatch, APressDuringTheRefreshWaitFoldsTheRefresh) {
+    settings.screenRequestDelay = 100;
+    auto controller = makeController();
+    bool pressed = false;
+    clock.duringWait = [&](std::chrono::milliseconds length) {
+        if (pressed || length.count() != 450) {
+            return false;
+        }
+        pressed = true;
+        clock.advance(std::chrono::milliseconds(200));
+        press(*controller, kOne);
+        return true;
+    };
+    press(*controller, kProgram);  // refreshed after 350 + 100 ms
+    controller->runPollWorkUntilIdle();
+    clock.duringWait = {};
+    EXPECT_EQ(log.events(), (Events{keyWrite(kProgram), sleep(3), "woken", keyWrite(kOne), sleep(3),
+                                    sleep(450), requestWrite()}));
+}
+
+TEST_F(KeyDispatch, KeysThatAskForNoScreenStillFoldAPlannedOne) {
+    settings.screenRequestDelay = 0;
+    setAllScreenUpdateGroups(settings, 0);
+    auto controller = makeController();
+    press(*controller, 12);  // Levels: always, 350 ms
+    press(*controller, 15);  // Bypass: never asks itself
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events(),
+              concat({spacedKey(12), Events{keyWrite(15), sleep(3), sleep(350), requestWrite()}}));
+}
+
+TEST_F(KeyDispatch, AScheduledRequestWaitsOnThePollThreadNotTheCaller) {
+    settings.screenRequestDelay = 100;
+    auto controller = makeController();
+    controller->scheduleScreenRequest(0);
+    EXPECT_TRUE(log.events().empty());
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events(), (Events{sleep(100), requestWrite()}));
+}
+
+// The LCD's click zones press a key without waiting: it shows as pressed,
+// goes out, and shows released once its hold time has passed.
+TEST_F(KeyDispatch, APanelKeyPressShowsForItsHoldTime) {
+    setAllScreenUpdateGroups(settings, 0);
+    auto controller = makeController();
+    auto keyArea = std::make_unique<IControl>(IRect{0, 0, 10, 10}, kSoftKey1);
+    IControl* area = keyArea.get();
+    controller->graphics()->attachControl(std::move(keyArea));
+    controller->pressPanelKey(kSoftKey1);
+    EXPECT_EQ(area->value(), 1.0);
+    EXPECT_EQ(controller->queuedPresses(), std::vector<int>{kSoftKey1});
+    EXPECT_TRUE(log.events().empty());
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events(), (Events{keyWrite(kSoftKey1), sleep(3), sleep(kPanelKeyHoldMs - 3)}));
+    EXPECT_EQ(area->value(), 0.0);
 }
 
 }  // namespace

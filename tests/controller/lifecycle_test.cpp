@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <thread>
 
 #include "protocol/screen_dump.h"
@@ -10,79 +10,75 @@
 namespace tessivane::testing {
 namespace {
 
-// Long waits block until the test opens the gate; short ones pass at once
-// (after yielding, so the worker loops do not spin hot).
-class GatedSleeper : public Sleeper {
-  public:
-    void sleepMs(int milliseconds) override {
-        if (milliseconds < 100) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return;
-        }
-        std::unique_lock<std::mutex> lock(mutex_);
-        waiting_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-        waiting_ = false;
-    }
-    bool waitUntilSomeoneWaits() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return waiting_; });
-    }
-    void open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
+class Lifecycle : public ControllerFixture {
+  protected:
+    std::unique_ptr<TessivaneController> startController() {
+        port.setOpenState(true);
+        ControllerDeps deps{port, settings, steadyClock, messageBox};
+        deps.buildPanel = panel.builder();
+        deps.linkMode = LinkMode::Serial;
+        return std::make_unique<TessivaneController>(std::move(deps));
     }
 
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool waiting_ = false;
-    bool open_ = false;
+    static bool eventually(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    SteadyWaitClock steadyClock;
 };
 
-using Events = std::vector<std::string>;
-
-class Lifecycle : public ControllerFixture {};
-
-TEST_F(Lifecycle, DestructionWaitsForARequestDelayAndItsSend) {
-    GatedSleeper gated;
-    port.setOpenState(true);
-    ControllerDeps deps{port, settings, gated, messageBox};
-    deps.buildPanel = panel.builder();
-    deps.linkMode = LinkMode::Serial;
-    auto controller = std::make_unique<TessivaneController>(std::move(deps));
-
+// Shutdown never sits out a wait: not the longest screen request delay a
+// user can type, nor the serial worker's wait for input.
+TEST_F(Lifecycle, DestructionEndsTheWaitInProgressAndSendsNothingMore) {
+    settings.screenRequestDelay = 2147483647;
+    auto controller = startController();
     press(*controller, 12);  // Levels: a refresh follows whatever the groups say
-    ASSERT_TRUE(gated.waitUntilSomeoneWaits());
-    std::atomic<bool> destroyed{false};
-    std::thread destroyer([&] {
-        controller.reset();
-        destroyed = true;
-    });
-    // The poll thread is held inside its wait: the destructor cannot have returned.
+    ASSERT_TRUE(eventually([&] { return !port.written().empty(); }));
+    const auto before = std::chrono::steady_clock::now();
+    controller.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(log.events(), (Events{keyWrite(12), "flush", "close"}));
+}
+
+TEST_F(Lifecycle, WorkerSleepsWhileTheSwitchIsOffAndReadsWhenItComesOn) {
+    auto controller = startController();
+    panel.checkbox->set(false);
+    port.queueIncoming(
+        buildScreenDump(MonoBitmap{240, 64, std::vector<std::uint8_t>(kDumpBitmapBytes, 0xFF)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(destroyed.load());
-    gated.open();
-    destroyer.join();
-    EXPECT_TRUE(destroyed.load());
-    const Events events = log.events();
-    ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events[events.size() - 4], keyWrite(12));
-    EXPECT_EQ(events[events.size() - 3], requestWrite());
-    EXPECT_EQ(events[events.size() - 2], "flush");
-    EXPECT_EQ(events[events.size() - 1], "close");
+    EXPECT_TRUE(panel.display->installs().empty());
+    const int waitsWhileOff = port.inputWaitCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(port.inputWaitCount(), waitsWhileOff);  // asleep, not polling
+    panel.checkbox->set(true);
+    EXPECT_TRUE(eventually([&] { return panel.display->installs().size() == 1; }));
+}
+
+// A device that hangs up is closed once, said once, and not polled again;
+// each press then brings one box.
+TEST_F(Lifecycle, AVanishedPortIsClosedAndNotHammered) {
+    auto controller = startController();
+    port.vanish();
+    ASSERT_TRUE(eventually([&] { return !port.isOpen(); }));
+    const int waitsAfterClose = port.inputWaitCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(port.inputWaitCount(), waitsAfterClose + 1);
+    press(*controller, kProgram);
+    ASSERT_TRUE(eventually([&] { return !messageBox.texts().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(messageBox.texts(), std::vector<std::string>{kProblemCommunicating});
 }
 
 TEST_F(Lifecycle, ThreadsServePressesAndDumps) {
-    RealSleeper real;
     setAllScreenUpdateGroups(settings, 0);
-    port.setOpenState(true);
-    ControllerDeps deps{port, settings, real, messageBox};
-    deps.buildPanel = panel.builder();
-    deps.linkMode = LinkMode::Serial;
-    auto controller = std::make_unique<TessivaneController>(std::move(deps));
+    auto controller = startController();
     press(*controller, 24);
     port.queueIncoming(
         buildScreenDump(MonoBitmap{240, 64, std::vector<std::uint8_t>(kDumpBitmapBytes, 0xFF)}));
@@ -100,10 +96,10 @@ TEST_F(Lifecycle, ThreadsServePressesAndDumps) {
     EXPECT_FALSE(port.isOpen());
 }
 
-TEST_F(Lifecycle, PollPassReportsErrorsAndHonoursTheHotKeySwitch) {
+TEST_F(Lifecycle, HotKeyEventsReportErrorsAndHonourTheHotKeySwitch) {
     int polls = 0;
     port.setOpenState(true);
-    ControllerDeps deps{port, settings, sleeper, messageBox};
+    ControllerDeps deps{port, settings, clock, messageBox};
     deps.startWorkerThreads = false;
     deps.pollHotKeys = [&polls] {
         ++polls;
@@ -111,11 +107,14 @@ TEST_F(Lifecycle, PollPassReportsErrorsAndHonoursTheHotKeySwitch) {
     };
     TessivaneController controller(std::move(deps));
     settings.hotkeysEnabled = 0;
-    controller.pollPass();
+    controller.notifyHotKeyEvent();
+    controller.runPollWorkUntilIdle();
     EXPECT_EQ(polls, 0);
     settings.hotkeysEnabled = 1;
-    controller.pollPass();
-    controller.pollPass();
+    for (int event = 0; event < 2; ++event) {
+        controller.notifyHotKeyEvent();
+        controller.runPollWorkUntilIdle();
+    }
     EXPECT_EQ(polls, 2);
     EXPECT_EQ(messageBox.texts(),
               (std::vector<std::string>{kSomethingBadHappened, kSomethingBadHappened}));

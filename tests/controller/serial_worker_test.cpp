@@ -7,8 +7,6 @@
 namespace tessivane::testing {
 namespace {
 
-using Events = std::vector<std::string>;
-
 MonoBitmap screenWithMark(std::uint8_t mark) {
     MonoBitmap bitmap{kLcdWidth, kLcdHeight, std::vector<std::uint8_t>(kDumpBitmapBytes, 0)};
     bitmap.bytes[0] = mark;
@@ -52,7 +50,9 @@ TEST_F(SerialWorker, ReadsAskForAWholeDumpWithTheReceiveTimeouts) {
     port.queueIncoming(Bytes(dump.begin(), dump.begin() + 1000));
     port.queueIncoming(Bytes(dump.begin() + 1000, dump.end()));
     controller->serialWorkerPass();
-    EXPECT_EQ(log.events(), (Events{"timeouts 4294967295 3500 0 3500 0", sleep(50), sleep(50)}));
+    // Bytes already waiting are read at once, and a whole dump ends the
+    // transfer without waiting for the line to go quiet.
+    EXPECT_EQ(log.events(), (Events{"timeouts 4294967295 3500 0 3500 0"}));
     // 1000 of 3872 bytes is 25 percent.
     EXPECT_EQ(panel.progress->values(), (std::vector<int>{1, 25, 100, 0}));
 }
@@ -62,7 +62,8 @@ TEST_F(SerialWorker, ShortRepliesOfThirtyFourToThirtySixBytesAskAgain) {
         log.clear();
         port.queueIncoming(shortReply(length));
         controller->serialWorkerPass();
-        Events expected{"timeouts 4294967295 3500 0 3500 0", sleep(50), "flush"};
+        controller->runPollWorkUntilIdle();  // where the new request waits
+        Events expected{"timeouts 4294967295 3500 0 3500 0", "wait input 50", "flush"};
         if (length >= 34 && length <= 36) {
             expected.push_back(sleep(600));
             expected.push_back(requestWrite());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -53,7 +54,20 @@ class SwitchControl : public IControl, public ScreenUpdateSwitch {
   public:
     SwitchControl() : IControl({11, 312, 21, 322}) {}
     bool isScreenUpdateOn() const override { return on.load(); }
+    void setSwitchedListener(std::function<void()> listener) override {
+        listener_ = std::move(listener);
+    }
+    // Switches as the checkbox does, telling the controller.
+    void set(bool value) {
+        on.store(value);
+        if (listener_) {
+            listener_();
+        }
+    }
     std::atomic<bool> on{true};
+
+  private:
+    std::function<void()> listener_;
 };
 
 struct TestPanel {

@@ -22,40 +22,6 @@
 
 namespace tessivane::testing {
 
-// Waits for real and notes every wait, so tests can check the delays asked for.
-class TimedSleeper : public Sleeper {
-  public:
-    void sleepMs(int milliseconds) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            waits_.push_back(milliseconds);
-        }
-        RealSleeper().sleepMs(milliseconds);
-    }
-    std::vector<int> waits() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return waits_;
-    }
-    // Waits of at least `floor` ms: the screen request delays, not the pauses.
-    std::vector<int> longWaits(int floor = 100) const {
-        std::vector<int> result;
-        for (int wait : waits()) {
-            if (wait >= floor) {
-                result.push_back(wait);
-            }
-        }
-        return result;
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        waits_.clear();
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<int> waits_;
-};
-
 inline bool waitFor(const std::function<bool()>& condition,
                     std::chrono::milliseconds limit = std::chrono::seconds(15)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -79,7 +45,7 @@ class LinkFixture : public ::testing::Test {
     }
 
     void startController(bool workerThreads) {
-        ControllerDeps deps(port, settings, sleeper, messageBox);
+        ControllerDeps deps(port, settings, clock, messageBox);
         deps.buildPanel = buildPanel;
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = workerThreads;
@@ -129,7 +95,7 @@ class LinkFixture : public ::testing::Test {
     std::unique_ptr<sim::PtyUnitServer> server;
     LibSerialPort port;
     AppSettings settings;
-    TimedSleeper sleeper;
+    TimedClock clock;  // real time, noting the waits asked for
     EventLog log;
     RecordingMessageBox messageBox{log};
     std::unique_ptr<TessivaneController> controller;

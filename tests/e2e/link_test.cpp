@@ -37,13 +37,15 @@ TEST_F(Link, EveryKeyArrivesAsItsExactFourteenBytes) {
     std::vector<Bytes> expected;
     for (int index = kFirstKeyIndex; index < kParameterCount; ++index) {
         press(index);
-        ASSERT_TRUE(waitFor([&] { return !controller->isPending(index); }));
         const KeyMessage message = buildKeyMessage(kKeyTable[index].word);
         expected.emplace_back(message.begin(), message.end());
     }
     ASSERT_TRUE(waitFor([&] { return keyMessagesOf(unit.receivedMessages()).size() == 38; }));
     EXPECT_EQ(keyMessagesOf(unit.receivedMessages()), expected);
-    EXPECT_EQ(unit.screenRequestCount(), 3);  // Levels, Setup, SetupHold
+    // Levels, Setup and SetupHold fold into the burst: one request after its
+    // last key, unless the test thread stalled for a whole refresh delay.
+    ASSERT_TRUE(waitFor([&] { return unit.screenRequestCount() >= 1; }));
+    EXPECT_LE(unit.screenRequestCount(), 3);
     EXPECT_TRUE(messageBox.texts().empty());
 }
 
@@ -69,13 +71,13 @@ TEST_P(LinkPolicy, RequestsFollowTheGroupsAndTheSwitch) {
             ->setScreenUpdate(false);
     }
     press(c.key);
-    controller->serviceNextPendingKey();
+    controller->runPollWorkUntilIdle();
     sendSentinelAndWait();
     EXPECT_EQ(unit.receivedKeys().front(), c.key);
     EXPECT_EQ(unit.screenRequestCount(), c.expectedRequests);
     const std::vector<int> expectedWaits =
         c.expectedWait < 0 ? std::vector<int>{} : std::vector<int>{c.expectedWait};
-    EXPECT_EQ(sleeper.longWaits(), expectedWaits);
+    EXPECT_EQ(clock.longWaits(), expectedWaits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +105,7 @@ TEST_F(Link, DumpIsDecodedIntoExactlyTheUnitsScreen) {
     ASSERT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
     for (int key : {24, 25, 36, 3}) {
         press(key);
-        ASSERT_TRUE(waitFor([&] { return !controller->isPending(key); }));
+        ASSERT_TRUE(waitFor([&] { return controller->queuedPresses().empty(); }));
     }
     controller->requestScreen(0);
     EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
@@ -119,13 +121,14 @@ TEST_P(LinkShortReply, OnlyThirtyFiveByteRepliesAskAgain) {
     startController(false);
     controller->requestScreen(0);
     ASSERT_TRUE(waitFor([&] { return port.available() > 0; }));
-    sleeper.clear();
-    controller->serialWorkerPass();  // reads, drops, and asks again when told to
+    clock.clear();
+    controller->serialWorkerPass();      // reads, drops, and plans a new request when told to
+    controller->runPollWorkUntilIdle();  // where that request waits and goes out
     const MonoBitmap screenAtRequest = unit.screen();
     sendSentinelAndWait();
     const bool asksAgain = length >= 34 && length <= 36;
     EXPECT_EQ(unit.screenRequestCount(), asksAgain ? 2 : 1);
-    EXPECT_EQ(sleeper.longWaits(), asksAgain ? std::vector<int>{600} : std::vector<int>{});
+    EXPECT_EQ(clock.longWaits(), asksAgain ? std::vector<int>{600} : std::vector<int>{});
     if (asksAgain) {
         ASSERT_TRUE(waitFor([&] { return port.available() > 0; }));
         controller->serialWorkerPass();
@@ -188,7 +191,7 @@ TEST_F(Link, PortThatVanishesMidTransferIsSurvivedAndReopened) {
     startController(true);
     controller->requestScreen(0);
     ASSERT_TRUE(waitFor([&] { return server->linesOpened() == 2; }));
-    // The worker keeps failing on the dead line until the user re-opens it.
+    // The worker closes the dead line and sleeps until the user re-opens it.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(display().currentImage().has_value());
 

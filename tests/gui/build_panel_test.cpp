@@ -13,6 +13,7 @@
 #include "protocol/messages.h"
 #include "tests/gui/built_panel_fixture.h"
 #include "tests/gui/expected_key_areas.h"
+#include "tests/support/settings_helpers.h"
 
 namespace tessivane {
 namespace {
@@ -109,21 +110,39 @@ TEST(KeyAreaLayout, NoTwoAreasOverlapNorCoverTheCheckboxOrProgressBar) {
 
 TEST_F(BuiltPanel, ADoubleClickOnTheDisplayRequestsAScreenWhileUpdatesAreOn) {
     doubleClick(200, 380);
+    EXPECT_TRUE(log.events().empty());  // the GUI thread waits for nothing
+    controller->runPollWorkUntilIdle();
     EXPECT_EQ(log.events(), (std::vector<std::string>{"sleep 100", requestWrite()}));
 
     log.clear();
     click(15, 316);  // the checkbox: updates off
     EXPECT_FALSE(controller->isScreenUpdateOn());
     doubleClick(200, 380);
+    controller->runPollWorkUntilIdle();
     EXPECT_TRUE(log.events().empty());
 }
 
-TEST_F(BuiltPanel, ADisplayZoneMarksItsKeyPendingOnTheController) {
+// The zone's key area lights at once and goes dark after its hold time, on
+// the poll thread's clock; the GUI thread never waits.
+TEST_F(BuiltPanel, ADisplayZoneQueuesItsKeyAndLightsItsKeyArea) {
+    testing::setAllScreenUpdateGroups(settings, 0);
     auto* display = gui->controlAs<ScreenBitmapDisplay>(2);
     display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueBlack), 240, 64, 1});
     click(50, 420);
-    EXPECT_TRUE(controller->isPending(kSoftKey1));
-    EXPECT_EQ(log.events(), (std::vector<std::string>{"sleep 50"}));
+    EXPECT_EQ(pendingKeys(), std::vector<int>{kSoftKey1});
+    EXPECT_TRUE(log.events().empty());
+    const auto softKey1Lit = [&] {
+        for (int index = 0; index < gui->controlCount(); ++index) {
+            IControl* control = gui->controlAt(index);
+            if (control->paramIndex() == kSoftKey1 && control->value() == 1.0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(softKey1Lit());
+    controller->runPollWorkUntilIdle();
+    EXPECT_FALSE(softKey1Lit());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class BuiltPanelBase {
   protected:
     BuiltPanelBase() {
         port.setOpenState(true);
-        ControllerDeps deps{port, settings, sleeper, messageBox};
+        ControllerDeps deps{port, settings, clock, messageBox};
         deps.buildPanel = buildPanel;
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = false;
@@ -54,20 +54,12 @@ class BuiltPanelBase {
             gui->onFrameTick();
         }
     }
-    // The key parameters marked pending on the controller.
-    std::vector<int> pendingKeys() const {
-        std::vector<int> keys;
-        for (int index = 0; index < kParameterCount; ++index) {
-            if (controller->isPending(index)) {
-                keys.push_back(index);
-            }
-        }
-        return keys;
-    }
+    // The presses queued on the controller, oldest first.
+    std::vector<int> pendingKeys() const { return controller->queuedPresses(); }
 
     EventLog log;
     FakeSerialPort port{log};
-    RecordingSleeper sleeper{log};
+    ManualClock clock{log};
     RecordingMessageBox messageBox{log};
     AppSettings settings;
     std::unique_ptr<RecordingController> controller;

@@ -99,7 +99,7 @@ TEST_F(BuiltPanel, ADoubleClickOnAHoldAreaIsTwoShortPresses) {
     doubleClick(kProgramX, kProgramY);
     EXPECT_EQ(controller->reports,
               (Reports{{7, 0.0}, {7, 1.0}, {7, 0.0}, {7, 0.0}, {7, 1.0}, {7, 0.0}}));
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{7}));
+    EXPECT_EQ(pendingKeys(), (std::vector<int>{7, 7}));  // two presses, two messages
 }
 
 // --- holding --------------------------------------------------------------------------

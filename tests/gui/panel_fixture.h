@@ -1,5 +1,5 @@
 // The panel's own controls on a graphics object of the full GUI size, with a
-// recording plug and sleeper in place of the controller.
+// recording plug in place of the controller.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,7 +24,9 @@ class PanelGui : public ::testing::Test {
     PanelGui() : gui(plug, 397, 440) {
         gui.attachPanelBackground(kOpaqueBlack);
         gui.attachControl(std::make_unique<PictureStandIn>());
-        auto screen = std::make_unique<ScreenBitmapDisplay>([this] { ++screenRequests; }, sleeper);
+        auto screen = std::make_unique<ScreenBitmapDisplay>(
+            [this] { ++screenRequests; },
+            [this](int paramIndex) { keysPressed.push_back(paramIndex); });
         display = screen.get();
         gui.attachControl(std::move(screen));
         auto box = std::make_unique<DisplayScreenCheckbox>();
@@ -54,12 +56,12 @@ class PanelGui : public ::testing::Test {
     };
 
     RecordingPlug plug;
-    WaitRecorder sleeper;
     IGraphics gui;
     ScreenBitmapDisplay* display = nullptr;
     DisplayScreenCheckbox* checkbox = nullptr;
     ScreenDownloadProgressBarControl* progressBar = nullptr;
     int screenRequests = 0;
+    std::vector<int> keysPressed;  // by the LCD's click zones
     std::vector<std::pair<int, int>> hostSizes;
 };
 

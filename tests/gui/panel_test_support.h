@@ -1,5 +1,5 @@
 // Small stand-ins for the panel tests: a plug that records its parameter
-// changes, a sleeper that records its waits, and helpers on back-buffer pixels.
+// changes, and helpers on back-buffer pixels.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "platform/plug/bitmap.h"
 #include "platform/plug/geometry.h"
 #include "platform/plug/iplug_base.h"
-#include "platform/sleeper.h"
 
 namespace tessivane::testing {
 
@@ -31,12 +30,6 @@ class RecordingPlug : public IPlugBase {
   private:
     mutable std::mutex mutex_;
     std::vector<std::pair<int, double>> changes_;
-};
-
-class WaitRecorder : public Sleeper {
-  public:
-    void sleepMs(int milliseconds) override { waits.push_back(milliseconds); }
-    std::vector<int> waits;
 };
 
 // Every pixel of `rect` in `bitmap` equals `argb`.

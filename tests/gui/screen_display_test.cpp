@@ -114,19 +114,12 @@ void PrintTo(const ZoneClick& c, std::ostream* os) {
 class ScreenDisplayClicks : public ScreenDisplay,
                             public ::testing::WithParamInterface<ZoneClick> {};
 
-TEST_P(ScreenDisplayClicks, AZonePressesItsKeyForFiftyMilliseconds) {
+TEST_P(ScreenDisplayClicks, AZoneHandsItsKeyOn) {
     const ZoneClick& c = GetParam();
     display->installImage(screenImage(240, 64, kOpaqueBlack));
     click(c.x, c.y);
-    if (!c.pressed) {
-        EXPECT_TRUE(plug.changes().empty());
-        EXPECT_TRUE(sleeper.waits.empty());
-        return;
-    }
-    using Change = std::pair<int, double>;
-    EXPECT_EQ(plug.changes(), (std::vector<Change>{{*c.pressed, 1.0}, {*c.pressed, 0.0}}));
-    EXPECT_EQ(sleeper.waits, (std::vector<int>{50}));
-    EXPECT_EQ(plug.parameter(*c.pressed), 0.0);
+    const std::vector<int> expected = c.pressed ? std::vector<int>{*c.pressed} : std::vector<int>{};
+    EXPECT_EQ(keysPressed, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ScreenDisplayClicks,
@@ -137,16 +130,16 @@ INSTANTIATE_TEST_SUITE_P(Zones, ScreenDisplayClicks,
 TEST_F(ScreenDisplay, NoZoneHoldsAPointBeforeTheFirstImage) {
     click(50, 420);
     click(10, 340);
-    EXPECT_TRUE(plug.changes().empty());
+    EXPECT_TRUE(keysPressed.empty());
 }
 
 TEST_F(ScreenDisplay, ADoubleClickPressesOnceThenRequestsAScreen) {
     display->installImage(screenImage(240, 64, kOpaqueBlack));
     doubleClick(50, 420);
-    EXPECT_EQ(plug.changes().size(), 2u);
+    EXPECT_EQ(keysPressed, std::vector<int>{kSoftKey1});
     EXPECT_EQ(screenRequests, 1);
     doubleClick(200, 380);  // outside every zone
-    EXPECT_EQ(plug.changes().size(), 2u);
+    EXPECT_EQ(keysPressed.size(), 1u);
     EXPECT_EQ(screenRequests, 2);
 }
 

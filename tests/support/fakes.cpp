@@ -32,11 +32,13 @@ void EventLog::clear() {
 void FakeSerialPort::queueIncoming(const Bytes& chunk) {
     std::lock_guard<std::mutex> lock(mutex_);
     incoming_.push_back(chunk);
+    changed_.notify_all();
 }
 
 void FakeSerialPort::setOpenState(bool open) {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = open;
+    changed_.notify_all();
 }
 
 Bytes FakeSerialPort::written() const {
@@ -68,12 +70,17 @@ void FakeSerialPort::open() {
         throw std::runtime_error("no such port");
     }
     open_ = true;
+    gone_ = false;
+    woken_ = true;
+    changed_.notify_all();
 }
 
 void FakeSerialPort::close() {
     log_.add("close");
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = false;
+    woken_ = true;
+    changed_.notify_all();
 }
 
 bool FakeSerialPort::isOpen() const {
@@ -161,8 +168,118 @@ void FakeSerialPort::setTimeout(const SerialTimeouts& t) {
            std::to_string(t.writeMultiplier));
 }
 
-void RecordingSleeper::sleepMs(int milliseconds) {
-    log_.add("sleep " + std::to_string(milliseconds));
+InputWait FakeSerialPort::waitForInput(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++inputWaits_;
+    const auto settled = [this] {
+        return aborted_ || woken_ || (open_ && (gone_ || !incoming_.empty()));
+    };
+    if (limit < std::chrono::milliseconds(0)) {
+        changed_.wait(lock, settled);
+    }
+    if (aborted_) {
+        return InputWait::Woken;
+    }
+    if (open_ && !incoming_.empty()) {
+        return InputWait::Ready;
+    }
+    if (open_ && gone_) {
+        return InputWait::Gone;
+    }
+    if (woken_) {
+        woken_ = false;
+        return InputWait::Woken;
+    }
+    lock.unlock();
+    log_.add("wait input " + std::to_string(limit.count()));
+    return InputWait::Timeout;
+}
+
+int FakeSerialPort::inputWaitCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inputWaits_;
+}
+
+void FakeSerialPort::wakeWaiters() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+    changed_.notify_all();
+}
+
+void FakeSerialPort::abortWaits(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    aborted_ = on;
+    changed_.notify_all();
+}
+
+void FakeSerialPort::vanish() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gone_ = true;
+    changed_.notify_all();
+}
+
+ManualClock::TimePoint ManualClock::now() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return now_;
+}
+
+void ManualClock::advance(std::chrono::milliseconds by) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    now_ += by;
+}
+
+void ManualClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                            TimePoint deadline) {
+    if (deadline == kNever) {
+        wake.wait(lock);
+        return;
+    }
+    if (duringWait) {
+        const auto length = std::chrono::ceil<std::chrono::milliseconds>(deadline - now());
+        lock.unlock();
+        const bool happened = duringWait(length);
+        lock.lock();
+        if (happened) {
+            log_.add("woken");
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> time(mutex_);
+    if (deadline > now_) {
+        const auto waited = std::chrono::ceil<std::chrono::milliseconds>(deadline - now_);
+        log_.add("sleep " + std::to_string(waited.count()));
+        now_ = deadline;
+    }
+}
+
+void TimedClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                           TimePoint deadline) {
+    if (deadline != kNever) {
+        const auto length = std::chrono::ceil<std::chrono::milliseconds>(deadline - now());
+        std::lock_guard<std::mutex> guard(mutex_);
+        waits_.push_back(static_cast<int>(length.count()));
+    }
+    SteadyWaitClock::waitUntil(lock, wake, deadline);
+}
+
+std::vector<int> TimedClock::waits() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waits_;
+}
+
+std::vector<int> TimedClock::longWaits(int floor) const {
+    std::vector<int> result;
+    for (int wait : waits()) {
+        if (wait >= floor) {
+            result.push_back(wait);
+        }
+    }
+    return result;
+}
+
+void TimedClock::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waits_.clear();
 }
 
 void RecordingMessageBox::show(const std::string& caption, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -12,8 +13,8 @@
 
 #include "platform/message_box.h"
 #include "platform/serial_port.h"
-#include "platform/sleeper.h"
 #include "platform/sysex_out.h"
+#include "platform/wait_clock.h"
 
 namespace tessivane::testing {
 
@@ -45,6 +46,8 @@ class FakeSerialPort : public SerialPort {
     bool failWrites = false;
     bool failSetters = false;
     void setOpenState(bool open);
+    // The device hangs up: waits for input report it gone until it is reopened.
+    void vanish();
     Bytes written() const;  // every byte written, in order
     std::vector<Bytes> writes() const;
     int flushCount() const;
@@ -56,6 +59,12 @@ class FakeSerialPort : public SerialPort {
     std::size_t read(std::vector<std::uint8_t>& buffer, std::size_t size) override;
     std::size_t write(const std::uint8_t* data, std::size_t size) override;
     void flush() override;
+    // Without a time limit the wait blocks until input, a wake or an abort;
+    // with one it answers at once, noting "wait input N" when nothing came.
+    InputWait waitForInput(std::chrono::milliseconds limit) override;
+    void wakeWaiters() override;
+    void abortWaits(bool on) override;
+    int inputWaitCount() const;
     void setPort(const std::string& name) override;
     void setBaudrate(std::uint32_t baud) override;
     void setBytesize(int dataBits) override;
@@ -67,22 +76,56 @@ class FakeSerialPort : public SerialPort {
   private:
     void setter(const std::string& event);
 
+    void changed();
+
     EventLog& log_;
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
     bool open_ = false;
+    bool gone_ = false;
+    bool woken_ = false;
+    bool aborted_ = false;
+    int inputWaits_ = 0;
     std::deque<Bytes> incoming_;
     std::vector<Bytes> writes_;
     int flushes_ = 0;
 };
 
-// Records every wait in the log ("sleep 450") without waiting.
-class RecordingSleeper : public Sleeper {
+// A clock that moves only when waited on: every timed wait is noted in the
+// log ("sleep 450") and moves the time to its deadline at once. A wait
+// without a deadline blocks for real until notified. `duringWait` runs, with
+// the waiter's lock released, before the time moves: a test puts there what
+// happens while the controller waits (and may advance the time itself).
+class ManualClock : public WaitClock {
   public:
-    explicit RecordingSleeper(EventLog& log) : log_(log) {}
-    void sleepMs(int milliseconds) override;
+    explicit ManualClock(EventLog& log) : log_(log) {}
+    TimePoint now() const override;
+    void waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                   TimePoint deadline) override;
+    void advance(std::chrono::milliseconds by);
+    // Given the wait's length; true: something happened, and the wait ends
+    // without moving the time.
+    std::function<bool(std::chrono::milliseconds)> duringWait;
 
   private:
     EventLog& log_;
+    mutable std::mutex mutex_;
+    TimePoint now_{std::chrono::hours(1)};
+};
+
+// The real clock, noting the length of each timed wait it is asked for.
+class TimedClock : public SteadyWaitClock {
+  public:
+    void waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                   TimePoint deadline) override;
+    std::vector<int> waits() const;
+    // Waits of at least `floor` ms: the screen request delays, not the pauses.
+    std::vector<int> longWaits(int floor = 100) const;
+    void clear();
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<int> waits_;
 };
 
 class RecordingMessageBox : public MessageBox {

@@ -1,0 +1,78 @@
+// What the poll thread does next. Presses wait in one queue in the order they
+// were made; a key goes out at most once per poll interval, so the unit never
+// sees keys faster than it can act on them. A screen request wanted after a
+// key waits out its delay, and a press that comes meanwhile folds it into the
+// burst: only the burst's last key asks for the screen, with the largest
+// extra delay any key of the burst wanted. Pure and single-threaded: the
+// controller keeps it under its lock.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/wait_clock.h"
+
+namespace tessivane {
+
+using TimePoint = WaitClock::TimePoint;
+
+inline constexpr int kPollIntervalMs = 30;
+// Enough for any burst a hand or a hot-key repeat can make; past it the
+// newest presses are dropped rather than letting memory grow.
+inline constexpr std::size_t kMaxQueuedPresses = 256;
+
+// The wait before a screen request: the stored delay is a signed number the
+// user types, so the sum stays between zero and the largest int.
+int screenRequestWaitMs(int extraDelayMs, std::int32_t screenRequestDelayMs);
+
+struct PollWork {
+    enum class Kind { Idle, SendKey, SendScreenRequest, PollHotKeys, ClearHighlight };
+    Kind kind = Kind::Idle;
+    int paramIndex = -1;                   // SendKey, ClearHighlight
+    TimePoint wakeAt = WaitClock::kNever;  // Idle: when there is work again
+};
+
+class PollSchedule {
+  public:
+    // False when the queue is full: the press is dropped.
+    bool queuePress(int paramIndex);
+    // The pressed look of a key shown for a short press ends at `at`.
+    void queueHighlightClear(int paramIndex, TimePoint at);
+    void noteHotKeyEvent() { hotKeyEvent_ = true; }
+
+    // A key that went out at `now` leaves the next one waiting a poll
+    // interval, and restarts the wait of a planned screen request; `wantsScreen`
+    // adds its own request, with its extra delay, to the plan.
+    void keySent(TimePoint now, bool wantsScreen, int extraDelayMs,
+                 std::int32_t screenRequestDelayMs);
+    // A screen request asked for outside a key (a double click, a short reply).
+    void wantScreen(TimePoint now, int extraDelayMs, std::int32_t screenRequestDelayMs);
+
+    // Takes the next piece of work that is due at `now`, or says when to look again.
+    PollWork next(TimePoint now);
+
+    std::vector<int> queuedPresses() const { return {presses_.begin(), presses_.end()}; }
+    bool isScreenRequestPlanned() const { return screenWanted_; }
+    // Nothing queued, planned or to clear.
+    bool isIdle() const;
+
+  private:
+    void planScreenFrom(TimePoint now, std::int32_t screenRequestDelayMs);
+
+    std::deque<int> presses_;
+    TimePoint nextKeyAt_{};
+    bool screenWanted_ = false;
+    int screenExtraDelayMs_ = 0;
+    TimePoint screenDueAt_{};
+    bool hotKeyEvent_ = false;
+    struct HighlightClear {
+        int paramIndex;
+        TimePoint at;
+    };
+    std::vector<HighlightClear> highlightClears_;
+};
+
+}  // namespace tessivane
