@@ -228,7 +228,9 @@ std::shared_lock<std::shared_mutex> LibSerialPort::shareLifecycle() const {
 // gate keeps it from coming back before the owner is in.
 std::unique_lock<std::shared_mutex> LibSerialPort::ownLifecycle() {
     std::lock_guard gate(entryGate_);
-    signalEventFd(wakeFd_);
+    if (inputWaiters_.load() > 0) {
+        signalEventFd(wakeFd_);
+    }
     return std::unique_lock(lifecycle_);
 }
 
@@ -334,6 +336,13 @@ InputWait LibSerialPort::waitForInput(milliseconds limit) {
     if (aborted_.load()) {
         return InputWait::Woken;
     }
+    // Counted before the share is taken: an owner that comes first lets this
+    // wait in only after the port has changed; one that comes later sees the count.
+    ++inputWaiters_;
+    struct Leave {
+        std::atomic<int>& waiters;
+        ~Leave() { --waiters; }
+    } leave{inputWaiters_};
     auto life = shareLifecycle();
     pollfd waits[3] = {{wakeFd_, POLLIN, 0}, {abortFd_, POLLIN, 0}, {deviceLockFd_, POLLIN, 0}};
     const int ready = ::poll(waits, 3, pollTimeoutMs(limit));

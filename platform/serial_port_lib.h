@@ -118,6 +118,7 @@ class LibSerialPort : public SerialPort {
     int wakeFd_ = -1;
     int abortFd_ = -1;
     std::atomic<bool> aborted_{false};
+    std::atomic<int> inputWaiters_{0};  // an open or close wakes only waits in progress
 };
 
 }  // namespace tessivane

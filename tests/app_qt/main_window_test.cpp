@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/settings_store.h"
 #include "gui/build_panel.h"
+#include "gui/screen_display.h"
 #include "platform/qt/panel_widget.h"
 #include "protocol/messages.h"
 #include "tests/app_qt/qt_test_support.h"
@@ -258,6 +260,38 @@ TEST_F(MainWindowTest, PanelShowsTheBackBufferPixelForPixel) {
     QTest::mouseClick(&window->panel(), Qt::LeftButton, Qt::NoModifier, QPoint(15, 316));
     window->panel().frameTick();
     EXPECT_EQ(window->panel().grab().toImage().pixel(15, 316), 0xFFC8C8C8u);
+}
+
+constexpr QPoint kProgramAreaCentre{127, 68};
+
+// Frames tick only while something is dirty: an idle window has no timer
+// running; an image installed from a worker thread starts the ticks again,
+// and they stop once it is drawn.
+TEST_F(MainWindowTest, FramesTickOnlyWhileSomethingIsDirty) {
+    open();
+    PanelWidget& panel = window->panel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isTicking(); }, 2000));
+    auto* display = controller->graphics()->controlAs<ScreenBitmapDisplay>(
+        controller->panelIndices().screenDisplay);
+    std::thread worker([display] {
+        display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueWhite), 240, 64, 1});
+    });
+    worker.join();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel.grab().toImage().pixel(200, 380) == 0xFFFFFFFFu; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isTicking(); }, 2000));
+}
+
+// A click on a key area lights it at once, before any timer has fired.
+TEST_F(MainWindowTest, APressedKeyAreaShowsWithoutWaitingForATick) {
+    open();
+    PanelWidget& panel = window->panel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isTicking(); }, 2000));
+    const QRgb before = panel.grab().toImage().pixel(kProgramAreaCentre);
+    QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, kProgramAreaCentre);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(panel.grab().toImage().pixel(kProgramAreaCentre), before);
+    QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, kProgramAreaCentre);
 }
 
 TEST_F(MainWindowTest, WithoutASettingsPathCommandsWriteNoFile) {

@@ -411,5 +411,57 @@ TEST_F(LibSerialPortTest, SetPortOnAnOpenPortMovesTheLinkAndItsLock) {
     EXPECT_TRUE(second.isOpen());
 }
 
+// ---------------------------------------------------------------- waiting for input
+
+TEST_F(LibSerialPortTest, WaitForInputEndsWithBytesATimeoutOrAWake) {
+    openOn(pty);
+    EXPECT_EQ(port.waitForInput(20ms), InputWait::Timeout);
+    pty.send(patternBytes(3));
+    EXPECT_EQ(port.waitForInput(kWaitWithoutLimit), InputWait::Ready);
+    std::vector<std::uint8_t> got;
+    port.read(got, 3);
+
+    auto waiter =
+        std::async(std::launch::async, [this] { return port.waitForInput(kWaitWithoutLimit); });
+    EXPECT_EQ(waiter.wait_for(50ms), std::future_status::timeout);  // asleep on the quiet line
+    port.wakeWaiters();
+    EXPECT_EQ(waiter.get(), InputWait::Woken);
+    EXPECT_EQ(port.waitForInput(20ms), InputWait::Timeout) << "the wake was taken";
+}
+
+// The hang-up is reported once the bytes that came before it have been read,
+// and the report does not go away: the caller must stop waiting on the port.
+TEST_F(LibSerialPortTest, AHungUpLineIsGoneAfterItsLastBytes) {
+    openOn(pty);
+    pty.hangUp();
+    EXPECT_EQ(port.waitForInput(kWaitWithoutLimit), InputWait::Gone);
+    EXPECT_EQ(port.waitForInput(kWaitWithoutLimit), InputWait::Gone);
+}
+
+// A closed port has nothing to wait on but a wake; opening it is one, so a
+// worker asleep on the closed port starts reading the new line.
+TEST_F(LibSerialPortTest, OpeningThePortWakesAWaiterOnTheClosedPort) {
+    auto waiter =
+        std::async(std::launch::async, [this] { return port.waitForInput(kWaitWithoutLimit); });
+    EXPECT_EQ(waiter.wait_for(50ms), std::future_status::timeout);
+    openOn(pty);
+    EXPECT_EQ(waiter.get(), InputWait::Woken);
+}
+
+// Shutdown does not sit out a 3.5 s read: aborted waits end it with what came.
+TEST_F(LibSerialPortTest, AbortedWaitsEndAReadInProgressWithWhatCame) {
+    openOn(pty, kDumpTimeouts);
+    const auto before = std::chrono::steady_clock::now();
+    auto reader = startReadThatWaits(pty, 10, kDumpSize);
+    port.abortWaits(true);
+    EXPECT_EQ(reader.get(), patternBytes(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2000ms);
+    EXPECT_EQ(port.waitForInput(kWaitWithoutLimit), InputWait::Woken);
+
+    port.abortWaits(false);
+    EXPECT_EQ(port.waitForInput(20ms), InputWait::Timeout);
+    expectLinkWorks(pty);
+}
+
 }  // namespace
 }  // namespace tessivane

@@ -90,5 +90,35 @@ TEST(DumpStart, LastOneWinsWhenTwoAreFound) {
     EXPECT_EQ(findLastDumpStart(bytes), 12u);
 }
 
+// A whole dump from the last start on: 3872 bytes ending in F7.
+TEST(WholeDump, IsRecognisedFromTheLastStartOnly) {
+    const auto dumpAt = [](std::size_t offset, std::size_t length, std::uint8_t last) {
+        Bytes bytes(offset + length, 0x01);
+        bytes[offset] = 0xF0;
+        bytes[offset + 4] = 0x17;
+        bytes.back() = last;
+        return bytes;
+    };
+    const struct {
+        Bytes bytes;
+        bool whole;
+        const char* why;
+    } cases[] = {
+        {dumpAt(0, kDumpLength, kSysexEnd), true, "exactly one dump"},
+        {dumpAt(100, kDumpLength, kSysexEnd), true, "garbage before it"},
+        {dumpAt(0, kDumpLength - 1, kSysexEnd), false, "one byte short"},
+        {dumpAt(0, kDumpLength, 0x00), false, "no F7 where the dump ends"},
+        {Bytes(kDumpLength, 0x01), false, "no start at all"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(holdsWholeDumpAtLastStart(c.bytes), c.whole) << c.why;
+    }
+    // A second dump begun after a whole one: not whole until it is.
+    Bytes two = dumpAt(0, kDumpLength, kSysexEnd);
+    const Bytes second = dumpAt(0, 100, 0x01);
+    two.insert(two.end(), second.begin(), second.end());
+    EXPECT_FALSE(holdsWholeDumpAtLastStart(two));
+}
+
 }  // namespace
 }  // namespace tessivane
