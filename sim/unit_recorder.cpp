@@ -5,6 +5,7 @@
 
 #include "platform/plug/png_codec.h"
 #include "protocol/key_table.h"
+#include "sim/unit_message.h"
 
 namespace tessivane::sim {
 
@@ -32,25 +33,27 @@ UnitRecorder::UnitRecorder(std::string logPath, std::string screenPngPath)
 
 void UnitRecorder::poll(const SimulatedUnit& unit) {
     if (log_.is_open()) {
-        logNewKeys(unit);
-        logNewRequests(unit);
+        logNewMessages(unit);
     }
     if (!screenPngPath_.empty()) {
         writeScreenIfChanged(unit);
     }
 }
 
-void UnitRecorder::logNewKeys(const SimulatedUnit& unit) {
-    const std::vector<int> keys = unit.receivedKeys();
-    for (; keysLogged_ < keys.size(); ++keysLogged_) {
-        const int index = keys[keysLogged_];
-        log_ << "key " << kKeyTable[static_cast<std::size_t>(index)].name << std::endl;
-    }
-}
-
-void UnitRecorder::logNewRequests(const SimulatedUnit& unit) {
-    for (const int count = unit.screenRequestCount(); requestsLogged_ < count; ++requestsLogged_) {
-        log_ << "screen request" << std::endl;
+// In the order the messages came, so a test can tell a request that followed
+// a burst from one that came inside it.
+void UnitRecorder::logNewMessages(const SimulatedUnit& unit) {
+    const auto messages = unit.receivedMessages();
+    for (; messagesLogged_ < messages.size(); ++messagesLogged_) {
+        const auto recognised = recogniseUnitMessage(messages[messagesLogged_]);
+        if (!recognised) {
+            continue;
+        }
+        if (recognised->kind == UnitMessage::Kind::ScreenRequest) {
+            log_ << "screen request" << std::endl;
+        } else if (const auto key = keyIndexForWord(recognised->keyStateWord)) {
+            log_ << "key " << kKeyTable[static_cast<std::size_t>(*key)].name << std::endl;
+        }
     }
 }
 

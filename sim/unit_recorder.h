@@ -22,14 +22,12 @@ class UnitRecorder {
     void poll(const SimulatedUnit& unit);
 
   private:
-    void logNewKeys(const SimulatedUnit& unit);
-    void logNewRequests(const SimulatedUnit& unit);
+    void logNewMessages(const SimulatedUnit& unit);
     void writeScreenIfChanged(const SimulatedUnit& unit);
 
     std::ofstream log_;
     std::string screenPngPath_;
-    std::size_t keysLogged_ = 0;
-    int requestsLogged_ = 0;
+    std::size_t messagesLogged_ = 0;
     std::vector<std::uint8_t> lastScreen_;
     bool screenWritten_ = false;
 };

@@ -1,0 +1,124 @@
+# Helpers for the whole-program tests under Xvfb, sourced by their scripts:
+# a display of their own, the simulated unit with its key log, the remote's
+# window and clicks at panel coordinates. The sourcing script sets $sim and
+# $remote; cleanup runs on exit.
+work=$(mktemp -d)
+xvfb_pid=""
+sim_pid=""
+remote_pid=""
+stop() {  # stop PID: ends a process this script started, if still there
+    [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+    return 0
+}
+cleanup() {
+    stop "$remote_pid"
+    stop "$sim_pid"
+    stop "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what="$1"
+    shift
+    if "$@"; then
+        echo "ok: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+        return 1
+    fi
+}
+# Polls COMMAND... every 0.05 s until it succeeds or SECONDS pass.
+wait_until() {  # wait_until SECONDS COMMAND...
+    local tries=$(($1 * 20))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    "$@"
+}
+
+# A display of our own: Xvfb picks a free number and writes it to us, so
+# tests running side by side never share a display.
+start_display() {
+    local attempt
+    for attempt in 1 2 3; do
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+            >"$work/xvfb.out" 2>&1 &
+        xvfb_pid=$!
+        if wait_until 10 test -s "$work/display"; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            if wait_until 10 xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+        fi
+        stop "$xvfb_pid"
+        xvfb_pid=""
+    done
+    echo "no X display could be started"
+    exit 1
+}
+
+start_sim() {  # start_sim OPTIONS...: sets $port
+    rm -f "$work/sim.log" "$work/unit.png"
+    "$sim" --log "$work/sim.log" --screen-png "$work/unit.png" "$@" >"$work/sim.out" 2>&1 &
+    sim_pid=$!
+    wait_until 10 test -s "$work/sim.out"
+    port=$(head -n 1 "$work/sim.out")
+    touch "$work/sim.log"
+}
+
+# start_remote [SETTINGS_LINES]: writes settings.ini for the sim's pty (plus
+# any extra lines, e.g. a [screenupdate] section), starts the remote and finds
+# its window. Xvfb now and then refuses a new client; such a start is retried.
+start_remote() {
+    local folder="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote"
+    mkdir -p "$folder"
+    printf '[communication]\nmode=SERIAL\n[serial]\nport=%s\n%s' "$port" "${1:-}" \
+        >"$folder/settings.ini"
+    local attempt
+    for attempt in 1 2 3; do
+        "$remote" >"$work/remote.out" 2>&1 &
+        remote_pid=$!
+        window=""
+        if wait_until 20 find_window; then return 0; fi
+        if kill -0 "$remote_pid" 2>/dev/null ||
+            ! grep -q "could not connect to display" "$work/remote.out"; then
+            return 1
+        fi
+        echo "note: Xvfb refused the remote's connection (attempt $attempt); starting again"
+        wait "$remote_pid" 2>/dev/null
+        remote_pid=""
+    done
+    return 1
+}
+find_window() {
+    window=$(xdotool search --onlyvisible --name "Brindlewick's Tessivane Remote" 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+# The panel is the bottom 397 x (440 or 334) of the client area, under the menu bar.
+window_geometry() {  # sets win_x win_y win_w win_h
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+}
+panel_origin() {  # panel_origin PANEL_HEIGHT: sets panel_x panel_y
+    window_geometry
+    panel_x=$win_x
+    panel_y=$((win_y + win_h - $1))
+}
+move_to() {  # move_to X Y in panel pixels
+    xdotool mousemove $((panel_x + $1)) $((panel_y + $2))
+}
+click_at() {  # click_at X Y
+    move_to "$1" "$2"
+    xdotool click 1
+}
+key_lines() { grep -c '^key ' "$work/sim.log"; }
+request_lines() { grep -c '^screen request$' "$work/sim.log"; }
+# True when line N of the keys the unit logged is "key NAME".
+key_line_is() { [ "$(grep '^key ' "$work/sim.log" | sed -n "${1}p")" = "key $2" ]; }
+
