@@ -1,13 +1,21 @@
-// CPU time the remote's window uses while it sits idle: the main window on
-// Qt's offscreen platform, the controller's threads on the real serial link
-// to a simulated unit on a pseudo-terminal, for 10 s. Prints figures only.
+// What the remote's window costs while nothing happens: CPU share and
+// wake-ups a second (context switches of all the process's threads) over
+// 10 s, beside a bare Qt window of the same size measured in the same run.
+// Qt's offscreen platform; the controller's threads on the real serial
+// library, cabled to a pseudo-terminal whose far end stays quiet. Prints
+// figures only.
+#include <dirent.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTimer>
 
 #include "app/main_window.h"
@@ -15,8 +23,7 @@
 #include "gui/build_panel.h"
 #include "platform/serial_port_lib.h"
 #include "platform/wait_clock.h"
-#include "sim/pty_unit_server.h"
-#include "sim/simulated_unit.h"
+#include "tests/platform/pseudo_terminal.h"
 #include "tests/support/fakes.h"
 
 namespace {
@@ -27,22 +34,85 @@ double processCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Every time a thread of this process went to sleep or was preempted: each
+// is one wake-up.
+long contextSwitches() {
+    long total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return -1;
+    }
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    closedir(tasks);
+    return total;
+}
+
+struct Idle {
+    double cpuShare;  // percent of one core
+    double wakeupsPerSecond;
+};
+
+// Lets start-up work settle for 1 s, then measures 10 s of the event loop.
+Idle measureIdle() {
+    QTimer::singleShot(1000, Qt::PreciseTimer, [] { QApplication::exit(0); });
+    QApplication::exec();
+    const double cpuBefore = processCpuSeconds();
+    const long switchesBefore = contextSwitches();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    QTimer::singleShot(10000, Qt::PreciseTimer, [] { QApplication::exit(0); });
+    QApplication::exec();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    // The two timers' own wake-ups are the measurement's, not the window's.
+    const long switches = contextSwitches() - switchesBefore;
+    return {100.0 * (processCpuSeconds() - cpuBefore) / wall, static_cast<double>(switches) / wall};
+}
+
+void print(const char* what, const Idle& idle) {
+    std::printf("%-34s %6.3f %% of one core, %6.1f wake-ups a second\n", what, idle.cpuShare,
+                idle.wakeupsPerSecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tessivane;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    sim::SimulatedUnit unit;
-    sim::PtyUnitServer server(unit);
+
+    Idle bare{};
+    {
+        QMainWindow window;
+        window.menuBar()->addMenu("&Eventide");
+        auto* panel = new QWidget;
+        panel->setFixedSize(kGuiWidth, kGuiHeight);
+        window.setCentralWidget(panel);
+        window.show();
+        bare = measureIdle();
+    }
+
+    testing::PseudoTerminal unitLine;  // nobody talks on it: an idle link
     testing::EventLog log;
     LibSerialPort port;
     SteadyWaitClock clock;
     testing::RecordingMessageBox box(log);
     AppSettings settings;
-    settings.serialPort = server.slaveName();
+    settings.serialPort = unitLine.nameUnderDev();
     if (!openSerialLink(port, settings, box)) {
-        std::fprintf(stderr, "idle_window_bench: cannot open %s\n", server.slaveName().c_str());
+        std::fprintf(stderr, "idle_window_bench: cannot open %s\n",
+                     unitLine.nameUnderDev().c_str());
         return 1;
     }
     ControllerDeps deps(port, settings, clock, box);
@@ -52,18 +122,10 @@ int main(int argc, char** argv) {
     MainWindow window(*controller, settings, std::nullopt);
     window.show();
     window.applyStartupCheckMarks();
+    const Idle remote = measureIdle();
 
-    // Start-up work (first paint, fonts) is not idle time.
-    QTimer::singleShot(1000, Qt::PreciseTimer, [] { QApplication::exit(0); });
-    QApplication::exec();
-    const double cpuBefore = processCpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    QTimer::singleShot(10000, Qt::PreciseTimer, [] { QApplication::exit(0); });
-    QApplication::exec();
-    const double cpu = processCpuSeconds() - cpuBefore;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    std::printf("idle window: %.3f s CPU over %.2f s wall (%.2f %% of one core)\n", cpu, wall,
-                100.0 * cpu / wall);
+    print("bare Qt window:", bare);
+    print("remote's window, idle serial link:", remote);
+    std::printf("limits: under 10 wake-ups a second and 0.1 %% of one core\n");
     return 0;
 }

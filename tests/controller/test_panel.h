@@ -25,6 +25,10 @@ class RecordingDisplay : public IControl, public ScreenImageTarget {
         std::lock_guard<std::mutex> lock(mutex_);
         return installs_;
     }
+    std::size_t installCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return installs_.size();
+    }
     bool busy() const { return busy_.load(); }
 
   private:

@@ -31,6 +31,8 @@ class PseudoTerminal {
                                       std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Closes the master: the slave side is hung up.
     void hangUp();
+    // For a reader that waits on the far end itself.
+    int masterFd() const { return master_; }
     // The line settings the port has put on the slave.
     termios lineSettings() const;
 
