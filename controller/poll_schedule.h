@@ -60,6 +60,7 @@ class PollSchedule {
     bool isIdle() const;
 
   private:
+    void addToPlannedScreen(int extraDelayMs);
     void planScreenFrom(TimePoint now, std::int32_t screenRequestDelayMs);
 
     std::deque<int> presses_;
