@@ -159,5 +159,60 @@ for ending in close SIGTERM; do
     remote_pid=""
 done
 
+# The longest screen request delay a user can type: a Program press waits it
+# on the poll thread, and shutdown does not.
+stop "$sim_pid"
+start_sim
+screen_request_delay=2147483647
+start_remote
+unset screen_request_delay
+panel_origin 440
+expected=$(($(key_lines) + 1))
+click_at 127 68
+check "with the longest request delay, Program reaches the unit" \
+    wait_until 5 key_line_is "$expected" Program
+kill -TERM "$remote_pid"
+check "and SIGTERM during its wait: the program exits 0 within a second" \
+    wait_until 1 exited_with_0 || show_exit
+stop "$remote_pid"
+remote_pid=""
+
+# The unit's line vanishes mid-dump (the unit is killed): the remote says so
+# once in its trace, then costs nothing, and a press brings one box.
+stop "$sim_pid"
+start_sim
+export TESSIVANE_TRACE=1
+start_remote
+unset TESSIVANE_TRACE
+panel_origin 440
+requests=$(request_lines)
+move_to 200 370
+xdotool click --repeat 2 --delay 80 1
+wait_until 5 more_requests_than "$requests"
+sleep 0.15  # the dump takes about 0.37 s: cut it in the middle
+kill -KILL "$sim_pid"
+wait "$sim_pid" 2>/dev/null
+sim_pid=""
+sleep 1
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$remote_pid/stat"; }
+ticks_before=$(cpu_ticks)
+sleep 5
+ticks=$(($(cpu_ticks) - ticks_before))
+echo "measured: $ticks CPU ticks of $(getconf CLK_TCK) a second over 5 s after the line vanished"
+# 0.2 % of a core over 5 s is 10 ms: one tick.
+check "with the line gone the idle program uses under 0.2 % of a core" test "$ticks" -le 1
+check "and writes at most a few trace lines" test "$(grep -cv QStandardPaths "$work/remote.out")" -le 3 ||
+    sed 's/^/  | /' "$work/remote.out"
+visible_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l; }
+click_at 127 68
+check "a press on the dead link opens a message box" wait_until 5 has_box
+sleep 1
+check "one box, not two stacked" test "$(visible_windows)" -eq 2
+"$close_window" "$window"
+check "closing the window with the box open: exit 0 within a second" \
+    wait_until 1 exited_with_0 || show_exit
+stop "$remote_pid"
+remote_pid=""
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -72,12 +72,14 @@ start_sim() {  # start_sim OPTIONS...: sets $port
 }
 
 # start_remote [SETTINGS_LINES]: writes settings.ini for the sim's pty (plus
-# any extra lines, e.g. a [screenupdate] section), starts the remote and finds
+# any extra lines, e.g. a [screenupdate] section, and the screen request
+# delay $screen_request_delay if set), starts the remote and finds
 # its window. Xvfb now and then refuses a new client; such a start is retried.
 start_remote() {
     local folder="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote"
     mkdir -p "$folder"
-    printf '[communication]\nmode=SERIAL\n[serial]\nport=%s\n%s' "$port" "${1:-}" \
+    printf '[communication]\nmode=SERIAL\nscreenrequestdelay=%s\n[serial]\nport=%s\n%s' \
+        "${screen_request_delay:-100}" "$port" "${1:-}" \
         >"$folder/settings.ini"
     local attempt
     for attempt in 1 2 3; do
