@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 
@@ -23,24 +25,10 @@ namespace {
 // Points the user's configuration folder at a scratch folder for one test.
 class StartupTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        savedConfigHome = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-        settingsFolder = settingsFolderFor(scratch.path());
-    }
-    void TearDown() override {
-        if (savedConfigHome) {
-            ::setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
-    }
     std::filesystem::path settingsFile() const { return settingsFolder / "settings.ini"; }
 
-    ScratchFolder scratch;
-    std::filesystem::path settingsFolder;
-    std::optional<std::string> savedConfigHome;
+    ScopedConfigHome configHome;
+    std::filesystem::path settingsFolder = settingsFolderFor(configHome.path());
 };
 
 TEST_F(StartupTest, FirstRunCreatesTheFoldersAndWritesEveryKey) {
@@ -119,6 +107,7 @@ TEST_F(StartupTest, DemoRunsOnTheSimulatedUnitWithoutTouchingTheSettingsFolder) 
 struct ProgramRun {
     int exitCode = -1;
     std::string output;
+    std::string errors;
 };
 
 ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment,
@@ -132,7 +121,21 @@ ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& e
     }
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString()};
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+// The program's own lines on a stream, without what Qt says there itself
+// (such as its note on a missing XDG_RUNTIME_DIR).
+std::vector<std::string> ownLines(const std::string& stream) {
+    std::vector<std::string> lines;
+    std::istringstream in(stream);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("tessivane-remote")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 QProcessEnvironment offscreenEnvironment() {
@@ -151,11 +154,20 @@ TEST(RemoteProgram, VersionAndHelp) {
     EXPECT_EQ(runProgram({"--bogus"}, offscreenEnvironment()).exitCode, 2);
 }
 
-TEST(RemoteProgram, NoConfigurationFolderLocationEndsWithExitCodeOne) {
-    QProcessEnvironment environment = offscreenEnvironment();
-    environment.remove("HOME");
-    environment.remove("XDG_CONFIG_HOME");
-    EXPECT_EQ(runProgram({}, environment).exitCode, 1);
+// A relative XDG_CONFIG_HOME counts as unset.
+TEST(RemoteProgram, NoConfigurationFolderLocationEndsWithExitCodeOneAndSaysWhy) {
+    for (const char* configHome : {"", "relative/config"}) {
+        SCOPED_TRACE(configHome);
+        QProcessEnvironment environment = offscreenEnvironment();
+        environment.remove("HOME");
+        environment.remove("XDG_CONFIG_HOME");
+        if (*configHome != '\0') {
+            environment.insert("XDG_CONFIG_HOME", configHome);
+        }
+        const ProgramRun run = runProgram({}, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(ownLines(run.errors), std::vector<std::string>{kNoConfigFolderMessage});
+    }
 }
 
 // SIGTERM and SIGINT end the program as closing its window does.
