@@ -37,40 +37,29 @@ bool isShortReplyAskingForRetry(std::size_t length) {
 }
 }  // namespace
 
+namespace {
+template <class Value, std::size_t N>
+Value fromSettingText(const std::array<SettingText<Value>, N>& texts, std::string_view text,
+                      Value otherwise) {
+    for (const auto& entry : texts) {
+        if (entry.text == text) {
+            return entry.value;
+        }
+    }
+    return otherwise;
+}
+}  // namespace
+
 StopBits stopBitsFromSetting(std::string_view text) {
-    if (text == "1") {
-        return StopBits::One;
-    }
-    if (text == "1.5") {
-        return StopBits::OnePointFive;
-    }
-    return StopBits::Two;
+    return fromSettingText(kStopBitsTexts, text, StopBits::Two);
 }
 
 Parity parityFromSetting(std::string_view text) {
-    if (text == "Odd") {
-        return Parity::Odd;
-    }
-    if (text == "Even") {
-        return Parity::Even;
-    }
-    if (text == "Mark") {
-        return Parity::Mark;
-    }
-    if (text == "Space") {
-        return Parity::Space;
-    }
-    return Parity::None;
+    return fromSettingText(kParityTexts, text, Parity::None);
 }
 
 FlowControl flowControlFromSetting(std::string_view text) {
-    if (text == "Software") {
-        return FlowControl::Software;
-    }
-    if (text == "Hardware") {
-        return FlowControl::Hardware;
-    }
-    return FlowControl::None;
+    return fromSettingText(kFlowControlTexts, text, FlowControl::None);
 }
 
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,7 +152,48 @@ TEST(RemoteProgram, VersionAndHelp) {
     const ProgramRun help = runProgram({"--help"}, offscreenEnvironment());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--demo"), std::string::npos);
-    EXPECT_EQ(runProgram({"--bogus"}, offscreenEnvironment()).exitCode, 2);
+}
+
+// A mistaken command line names what was not understood, then shows the usage.
+TEST(RemoteProgram, UnknownArgumentIsNamed) {
+    const struct {
+        const char* argument;
+        const char* said;
+    } cases[] = {
+        {"--bogus", "tessivane-remote: unknown option: \"--bogus\""},
+        {"demo", "tessivane-remote: unexpected argument: \"demo\""},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram({c.argument}, offscreenEnvironment());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(ownLines(run.errors), std::vector<std::string>{c.said});
+        EXPECT_NE(run.errors.find("usage: tessivane-remote"), std::string::npos);
+    }
+}
+
+// With too few file descriptors for a pseudo-terminal the demo cannot start:
+// the failure escapes start-up and must end the program with a failing status
+// and its reason, not as a normal exit. Six descriptors leave Qt's offscreen
+// platform room to start and none for the pseudo-terminal.
+TEST(RemoteProgram, FailureEscapingStartUpEndsWithAFailingStatusAndItsReason) {
+    QProcess process;
+    process.setProcessEnvironment(offscreenEnvironment());
+    process.setChildProcessModifier([] {
+        const rlimit few{6, 6};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    process.start(QString::fromUtf8(TESSIVANE_REMOTE_PATH), {"--demo"});
+    ASSERT_TRUE(process.waitForStarted(15000));
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        FAIL() << "the demo started although no pseudo-terminal could be had";
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    const auto lines = ownLines(process.readAllStandardError().toStdString());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("tessivane-remote: ")) << lines[0];
 }
 
 // A relative XDG_CONFIG_HOME counts as unset.
