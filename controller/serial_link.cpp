@@ -4,8 +4,10 @@
 #include <charconv>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "controller/open_failure_text.h"
 #include "controller/tessivane_controller.h"
 #include "platform/debug_trace.h"
 #include "protocol/messages.h"
@@ -63,7 +65,7 @@ FlowControl flowControlFromSetting(std::string_view text) {
 }
 
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox) {
-    const char* failure = nullptr;
+    std::string failure;
     {
         std::lock_guard<std::mutex> lock(serialLinkMutex());
         try {
@@ -78,13 +80,17 @@ bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& m
             port.setStopbits(stopBitsFromSetting(settings.stopBits.view()));
             port.setPort(settings.serialPort.str());
             port.setTimeout(kOpenTimeouts);
+            // Success is judged by asking whether the port is open; what the
+            // open threw only says why not.
+            std::string cause;
             try {
                 port.open();
-            } catch (const std::exception&) {
-                // Judged below by asking whether the port is open.
+            } catch (const std::exception& error) {
+                cause = openFailureCause(settings.serialPort.view(), error);
             }
             if (!port.isOpen()) {
-                failure = kFailedToOpenSerialPort;
+                failure = std::string(kFailedToOpenSerialPort) + "\n" +
+                          (cause.empty() ? openFailureCause(settings.serialPort.view()) : cause);
             }
         } catch (const std::exception&) {
             failure = kErrorInitializingSerial;
@@ -92,7 +98,7 @@ bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& m
     }
     // The box waits for the user; the link lock is already released so the
     // serial worker is not held up meanwhile.
-    if (failure != nullptr) {
+    if (!failure.empty()) {
         messageBox.show(kAppCaption, failure);
         return false;
     }

@@ -45,7 +45,8 @@ Parity parityFromSetting(std::string_view text);            // (none)
 FlowControl flowControlFromSetting(std::string_view text);  // (none)
 
 // (Re)opens the port with the settings; true when it is open afterwards.
-// Failures end in a message box.
+// Failures end in a message box; one that fails to open reads
+// kFailedToOpenSerialPort, a line break, and the cause in plain words.
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox);
 
 }  // namespace tessivane

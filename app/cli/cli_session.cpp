@@ -1,5 +1,6 @@
 #include "app/cli/cli_session.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -20,13 +21,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 // The controller's message boxes become the command's error: the first one
-// is reported, and no box ever waits for a user.
+// is reported, on one line, and no box ever waits for a user.
 class ErrorCollector : public MessageBox {
   public:
     void show(const std::string&, const std::string& text) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!first_) {
             first_ = text;
+            std::replace(first_->begin(), first_->end(), '\n', ' ');
         }
     }
     std::optional<std::string> first() const {
@@ -120,7 +122,7 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
     ObservedSerialPort port(rawPort);
     ErrorCollector errors;
     if (!openSerialLink(port, settings, errors)) {
-        return fail(err, *errors.first() + " (" + settings.serialPort.str() + ")");
+        return fail(err, *errors.first());
     }
     RealSleeper sleeper;
     CliPanel panel;

@@ -60,7 +60,8 @@ TEST_F(StartupTest, SerialFailureIsShownBeforeTheMainWindowAndStartUpGoesOn) {
         MessageBoxWatcher::pressOk(box);
     });
     ASSERT_TRUE(app.startWithUserSettings());
-    EXPECT_EQ(texts, std::vector<std::string>{kFailedToOpenSerialPort});
+    EXPECT_EQ(texts, std::vector<std::string>{std::string(kFailedToOpenSerialPort) +
+                                              "\nttyNoSuchPort42 does not exist"});
     EXPECT_FALSE(windowExistedAtBox);
     EXPECT_EQ(app.linkMode(), LinkMode::Serial);
     ASSERT_NE(app.mainWindow(), nullptr);

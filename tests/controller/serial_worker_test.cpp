@@ -164,7 +164,8 @@ TEST_F(OpenSerialLink, FailuresEndInTheirMessages) {
     port.failSetters = true;
     EXPECT_FALSE(openSerialLink(port, settings, messageBox));
     EXPECT_EQ(messageBox.texts(),
-              (std::vector<std::string>{kFailedToOpenSerialPort, kErrorInitializingSerial}));
+              (std::vector<std::string>{std::string(kFailedToOpenSerialPort) + "\ncannot open COM3",
+                                        kErrorInitializingSerial}));
     EXPECT_EQ(messageBox.captions()[0], kAppCaption);
 }
 

@@ -104,8 +104,8 @@ TEST_F(CliSession, FailuresGiveOneLineAndStatusOne) {
     EXPECT_EQ(err.str(), std::string("tessivane-cli: ") + kUnexpectedScreenData + "\n");
 
     EXPECT_EQ(run({"--port", "pts/99999", "press", "One"}), 1);
-    EXPECT_EQ(err.str(),
-              std::string("tessivane-cli: ") + kFailedToOpenSerialPort + " (pts/99999)\n");
+    EXPECT_EQ(err.str(), std::string("tessivane-cli: ") + kFailedToOpenSerialPort +
+                             " pts/99999 does not exist\n");
 }
 
 TEST_F(CliSession, AShortReplyIsRetriedWithinTheWait) {

@@ -33,6 +33,8 @@ class PseudoTerminal {
     void hangUp();
     // The line settings the port has put on the slave.
     termios lineSettings() const;
+    // Puts settings on the slave as another program would have left them.
+    void setLineSettings(const termios& settings);
 
   private:
     int master_ = -1;
