@@ -9,6 +9,8 @@
 
 #include "app/cli/ascii_screen.h"
 #include "app/cli/cli_panel.h"
+#include "app/cli/detachable_port.h"
+#include "app/cli/interruptible_sleeper.h"
 #include "app/cli/observed_serial_port.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
@@ -70,9 +72,20 @@ struct Session {
         return true;
     }
 
+    // Counted from the command's first screen request, not from its latest:
+    // the controller asks again after every short reply, which put the end
+    // off for as long as the unit answered short. The few repeats it may
+    // send (limits.reRequests) each get a short time for their answer.
+    Clock::time_point screenDeadline(Clock::time_point waitStart) const {
+        const auto first = port.firstScreenRequest().value_or(waitStart);
+        const auto last = port.lastScreenRequest().value_or(first);
+        return std::max(first + limits.screenTimeout, last + limits.reRequestAnswerTime);
+    }
+
     std::optional<ScreenImage> awaitScreen(int installsBefore) {
+        const auto waitStart = Clock::now();
         while (panel.screen().installCount() == installsBefore && !errors.first()) {
-            if (Clock::now() - port.lastScreenRequest() > limits.screenTimeout) {
+            if (Clock::now() > screenDeadline(waitStart)) {
                 return std::nullopt;
             }
             std::this_thread::sleep_for(kPollStep);
@@ -83,6 +96,35 @@ struct Session {
         return panel.screen().latest();
     }
 };
+
+// Takes the port and the waits back from the controller's threads when the
+// command is over, so that the controller's end never waits on the unit.
+class LetGo {
+  public:
+    LetGo(DetachablePort& port, InterruptibleSleeper& sleeper) : port_(port), sleeper_(sleeper) {}
+    ~LetGo() {
+        port_.detach();
+        sleeper_.interrupt();
+    }
+    LetGo(const LetGo&) = delete;
+    LetGo& operator=(const LetGo&) = delete;
+
+  private:
+    DetachablePort& port_;
+    InterruptibleSleeper& sleeper_;
+};
+
+// Says how often the unit was asked when it was asked more than once: a unit
+// that answers short is asked again by the controller.
+std::string noScreenText(const ObservedSerialPort& port, const CliLimits& limits) {
+    std::string text =
+        "no screen from the unit within " + std::to_string(limits.screenTimeout.count()) + " ms";
+    const int sent = std::min(port.screenRequestsAsked(), 1 + limits.reRequests);
+    if (sent > 1) {
+        text += " (asked " + std::to_string(sent) + " times)";
+    }
+    return text;
+}
 
 int fail(std::ostream& err, const std::string& what) {
     err << "tessivane-cli: " << what << "\n";
@@ -119,17 +161,21 @@ AppSettings withSerialOverrides(AppSettings settings, const CliOptions& options)
 
 int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSettings& settings,
                   std::ostream& out, std::ostream& err, CliLimits limits) {
-    ObservedSerialPort port(rawPort);
+    DetachablePort lent(rawPort);
+    ObservedSerialPort port(lent);
+    port.limitScreenRequests(1 + limits.reRequests);
     ErrorCollector errors;
     if (!openSerialLink(port, settings, errors)) {
         return fail(err, *errors.first());
     }
-    RealSleeper sleeper;
+    InterruptibleSleeper sleeper;
     CliPanel panel;
     ControllerDeps deps(port, settings, sleeper, errors);
     deps.buildPanel = panel.builder();
     deps.linkMode = LinkMode::Serial;
     TessivaneController controller(std::move(deps));
+    // Ends before the controller, which then joins threads that have let go.
+    const LetGo letGo(lent, sleeper);
     Session session{options, port, errors, panel, controller, limits};
 
     if (options.command == Command::Press) {
@@ -147,9 +193,7 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
     }
     const auto image = session.awaitScreen(installsBefore);
     if (!image) {
-        return fail(err,
-                    errors.first().value_or("no screen from the unit within " +
-                                            std::to_string(limits.screenTimeout.count()) + " ms"));
+        return fail(err, errors.first().value_or(noScreenText(port, limits)));
     }
     return options.command == Command::Screen ? writeScreen(options, *image, out, err) : 0;
 }
