@@ -1,11 +1,11 @@
 // tessivane-remote: the remote's window.
-#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 
+#include "app/guarded_main.h"
 #include "app/remote_app.h"
 #include "app/remote_options.h"
 #include "app/signal_quit.h"
@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "tessivane-remote";
 constexpr const char* kVersion = "1.2.1";
 
 int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
@@ -32,25 +33,29 @@ int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto options =
-        tessivane::parseRemoteOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!options) {
-        std::cerr << tessivane::kRemoteUsage;
-        return 2;
-    }
-    if (options->help) {
-        std::cout << tessivane::kRemoteUsage;
-        return 0;
-    }
-    if (options->version) {
-        std::cout << kVersion << "\n";
-        return 0;
-    }
-    try {
-        return runRemote(argc, argv, *options);
-    } catch (const std::exception& error) {
-        // An escaped failure ends the program quietly, as a normal exit.
-        tessivane::debugTrace(std::string("tessivane-remote: ") + error.what());
-        return 0;
-    }
+    return tessivane::runGuarded(
+        kProgram,
+        [&] {
+            const auto parsed =
+                tessivane::parseRemoteOptions(std::vector<std::string>(argv + 1, argv + argc));
+            if (!parsed.options) {
+                std::cerr << kProgram << ": " << parsed.error << "\n" << tessivane::kRemoteUsage;
+                return 2;
+            }
+            if (parsed.options->help) {
+                std::cout << tessivane::kRemoteUsage;
+                return 0;
+            }
+            if (parsed.options->version) {
+                std::cout << kVersion << "\n";
+                return 0;
+            }
+            try {
+                return runRemote(argc, argv, *parsed.options);
+            } catch (const std::exception& error) {
+                tessivane::debugTrace(std::string(kProgram) + ": " + error.what());
+                throw;
+            }
+        },
+        std::cerr);
 }

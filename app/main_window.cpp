@@ -60,8 +60,9 @@ void MainWindow::applyStartupCheckMarks() {
     }
     setChecked(kCmdEnableHotkeys, settings_.hotkeysEnabled.get() != 0);
     setChecked(kCmdHotkeysOnFocusOnly, settings_.hotkeysOnFocusOnly.get() != 0);
-    // Not from settings.alwaysOnTop: the window never starts on top.
-    setChecked(kCmdAlwaysOnTop, false);
+    // The stored flag and the window agree from here on: the command sets
+    // both from the window's state, never flips them apart.
+    setTopmost(settings_.alwaysOnTop.get() != 0);
 }
 
 void MainWindow::centreOnScreen() {
@@ -114,17 +115,26 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::toggleAlwaysOnTop() {
-    settings_.alwaysOnTop = settings_.alwaysOnTop.get() == 0 ? 1 : 0;
-    const QPoint at = pos();
-    // Changing a window flag hides the window; it comes back where it was.
-    setWindowFlag(Qt::WindowStaysOnTopHint, !windowTopmost_);
-    move(at);
-    show();
-    windowTopmost_ = !windowTopmost_;
+    setTopmost(!windowTopmost_);
     QAction* item = action(kCmdAlwaysOnTop);
     item->setText(QString::fromUtf8(kAlwaysOnTopCheckedText));
-    item->setChecked(windowTopmost_);
     saveSettings();
+}
+
+void MainWindow::setTopmost(bool on) {
+    if (on != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        const QPoint at = pos();
+        const bool wasVisible = isVisible();
+        // Changing a window flag hides the window; it comes back where it was.
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        move(at);
+        if (wasVisible) {
+            show();
+        }
+    }
+    windowTopmost_ = on;
+    settings_.alwaysOnTop = on ? 1 : 0;
+    setChecked(kCmdAlwaysOnTop, on);
 }
 
 void MainWindow::toggleFlag(Flag& flag, int id) {

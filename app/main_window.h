@@ -31,7 +31,8 @@ class MainWindow : public QMainWindow {
     PanelWidget& panel() const { return *panel_; }
     bool isTopmost() const { return windowTopmost_; }
 
-    // Menu check marks from the settings, as at start-up.
+    // Menu check marks from the settings, as at start-up; a stored Always on
+    // Top also puts the window on top.
     void applyStartupCheckMarks();
     // Centres the window on its screen by the GUI's size.
     void centreOnScreen();
@@ -45,6 +46,7 @@ class MainWindow : public QMainWindow {
   private:
     void showAbout();
     void toggleAlwaysOnTop();
+    void setTopmost(bool on);
     void toggleFlag(Flag& flag, int id);
     void toggleAllGroups();
     void toggleScreenUpdate();

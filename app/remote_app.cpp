@@ -12,7 +12,7 @@
 
 namespace tessivane {
 
-RemoteApp::RemoteApp() = default;
+RemoteApp::RemoteApp(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
 
 RemoteApp::~RemoteApp() {
     shutDown();
@@ -22,6 +22,7 @@ bool RemoteApp::startWithUserSettings() {
     const auto appData = appDataFolder();
     if (!appData) {
         debugTrace(kNoAppDataFolderTrace);
+        diagnostics_ << kNoConfigFolderMessage << std::endl;
         return false;
     }
     const std::filesystem::path folder = settingsFolderFor(*appData);
@@ -47,12 +48,19 @@ void RemoteApp::loadSettingsFile() {
     if (!std::filesystem::exists(*settingsPath_, error)) {
         return;
     }
-    readSettingsFile(settings_, *settingsPath_, [this](const AppSettings& read) {
-        linkMode_ = linkModeFromSetting(read.mode.view());
-        if (linkMode_ == LinkMode::Serial) {
-            openSerialLink(serialPort_, read, messageBoxes_);
-        }
-    });
+    const std::error_code unreadable =
+        readSettingsFile(settings_, *settingsPath_, [this](const AppSettings& read) {
+            linkMode_ = linkModeFromSetting(read.mode.view());
+            if (linkMode_ == LinkMode::Serial) {
+                openSerialLink(serialPort_, read, messageBoxes_);
+            }
+        });
+    // The file is then never written over: the user may still want what is in it.
+    if (unreadable) {
+        diagnostics_ << "tessivane-remote: cannot read " << settingsPath_->string() << " ("
+                     << unreadable.message() << "); running on defaults, changes are not saved"
+                     << std::endl;
+    }
 }
 
 void RemoteApp::startDemo() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -23,16 +24,21 @@ class PtyUnitServer;
 
 inline constexpr const char* kNoAppDataFolderTrace =
     "could not retrieve the user's application data directory!";
+inline constexpr const char* kNoConfigFolderMessage =
+    "tessivane-remote: no configuration folder: set HOME, or XDG_CONFIG_HOME to an absolute path";
 
 class RemoteApp {
   public:
-    RemoteApp();
+    // Start-up problems that the user should hear of, one line each, go to
+    // `diagnostics`.
+    explicit RemoteApp(std::ostream& diagnostics = std::cerr);
     ~RemoteApp();
     RemoteApp(const RemoteApp&) = delete;
     RemoteApp& operator=(const RemoteApp&) = delete;
 
     // Start-up on the user's settings folder and settings.ini. False when no
-    // settings folder location exists: the program ends with exit code 1.
+    // settings folder location exists (said on the diagnostics stream): the
+    // program ends with exit code 1.
     bool startWithUserSettings();
     // Start-up on a simulated unit, with settings in memory only: no file of
     // the user's is read or written.
@@ -57,6 +63,7 @@ class RemoteApp {
     void initializeDevicesAndController();
     void openMainWindow();
 
+    std::ostream& diagnostics_;
     AppSettings settings_;
     std::optional<std::filesystem::path> settingsPath_;
     LinkMode linkMode_ = LinkMode::None;

@@ -1,8 +1,10 @@
 #include "app/remote_options.h"
 
+#include "app/shown_argument.h"
+
 namespace tessivane {
 
-std::optional<RemoteOptions> parseRemoteOptions(const std::vector<std::string>& arguments) {
+RemoteParseResult parseRemoteOptions(const std::vector<std::string>& arguments) {
     RemoteOptions options;
     for (const std::string& argument : arguments) {
         if (argument == "--demo") {
@@ -12,10 +14,12 @@ std::optional<RemoteOptions> parseRemoteOptions(const std::vector<std::string>& 
         } else if (argument == "--version") {
             options.version = true;
         } else {
-            return std::nullopt;
+            const char* what =
+                argument.starts_with('-') ? "unknown option: " : "unexpected argument: ";
+            return {std::nullopt, what + shownArgument(argument)};
         }
     }
-    return options;
+    return {options, {}};
 }
 
 }  // namespace tessivane

@@ -25,7 +25,11 @@ struct RemoteOptions {
     bool version = false;
 };
 
-// nullopt for an argument that is not understood.
-std::optional<RemoteOptions> parseRemoteOptions(const std::vector<std::string>& arguments);
+struct RemoteParseResult {
+    std::optional<RemoteOptions> options;
+    std::string error;  // names the argument not understood; set when options is empty
+};
+
+RemoteParseResult parseRemoteOptions(const std::vector<std::string>& arguments);
 
 }  // namespace tessivane

@@ -155,72 +155,95 @@ void readDisplayAndKeys(const Reader& in, AppSettings& s) {
     in.flag(section::kScreenUpdate, kScreenUpdate, s.screenUpdateEnabled, 1);
 }
 
-// Every value goes out as text: numbers as unsigned decimal.
+// Every value goes out as text, numbers as unsigned decimal, unless the key's
+// present text already reads as the field by the rule of its kind.
 class Writer {
   public:
     explicit Writer(IniProfile& profile) : profile_(profile) {}
 
-    void put(std::string_view s, std::string_view k, std::uint32_t value) {
-        profile_.setString(s, k, std::to_string(value));
+    void flag(std::string_view s, std::string_view k, std::uint32_t value) {
+        put(s, k, std::to_string(value), [value](std::string_view text) {
+            return (parseProfileInt(text) != 0) == (value != 0);
+        });
     }
-    void put(std::string_view s, std::string_view k, std::string_view value) {
-        profile_.setString(s, k, value);
+    void word(std::string_view s, std::string_view k, std::uint16_t value) {
+        put(s, k, std::to_string(value), [value](std::string_view text) {
+            return static_cast<std::uint16_t>(parseProfileInt(text)) == value;
+        });
+    }
+    // The delay goes out as the unsigned form of its 32-bit pattern.
+    void number(std::string_view s, std::string_view k, std::int32_t value) {
+        put(s, k, std::to_string(static_cast<std::uint32_t>(value)),
+            [value](std::string_view text) { return parseProfileInt(text) == value; });
+    }
+    template <std::size_t N>
+    void text(std::string_view s, std::string_view k, const FixedText<N>& value) {
+        put(s, k, value.view(),
+            [&value](std::string_view text) { return FixedText<N>(text) == value; });
     }
 
   private:
+    template <class ReadsAsField>
+    void put(std::string_view s, std::string_view k, std::string_view value,
+             const ReadsAsField& readsAsField) {
+        const auto present = profile_.find(s, k);
+        if (!present || !readsAsField(*present)) {
+            profile_.setString(s, k, value);
+        }
+    }
+
     IniProfile& profile_;
 };
 
 void writeFirstKeys(Writer& out, const AppSettings& s) {
     using namespace key;
-    out.put(section::kAudio, kDriver, s.audioDriver);
-    out.put(section::kAudio, kInDevice, s.audioInDevice.view());
-    out.put(section::kAudio, kOutDevice, s.audioOutDevice.view());
-    out.put(section::kSerial, kPort, s.serialPort.view());
-    out.put(section::kSerial, kBaudRate, s.baudRate.view());
-    out.put(section::kSerial, kDataBits, s.dataBits.view());
-    out.put(section::kSerial, kStopBits, s.stopBits.view());
-    out.put(section::kSerial, kFlowControl, s.flowControl.view());
-    out.put(section::kSerial, kParity, s.parity.view());
-    out.put(section::kSysex, kDeviceId, s.sysexDeviceId.view());
-    out.put(section::kCommunication, kMode, s.mode.view());
-    // The delay goes out as the unsigned form of its 32-bit pattern.
-    out.put(section::kCommunication, kScreenRequestDelay,
-            static_cast<std::uint32_t>(s.screenRequestDelay.get()));
-    out.put(section::kHotkeys, kEnabled, s.hotkeysEnabled.get());
+    out.word(section::kAudio, kDriver, s.audioDriver);
+    out.text(section::kAudio, kInDevice, s.audioInDevice);
+    out.text(section::kAudio, kOutDevice, s.audioOutDevice);
+    out.text(section::kSerial, kPort, s.serialPort);
+    out.text(section::kSerial, kBaudRate, s.baudRate);
+    out.text(section::kSerial, kDataBits, s.dataBits);
+    out.text(section::kSerial, kStopBits, s.stopBits);
+    out.text(section::kSerial, kFlowControl, s.flowControl);
+    out.text(section::kSerial, kParity, s.parity);
+    out.text(section::kSysex, kDeviceId, s.sysexDeviceId);
+    out.text(section::kCommunication, kMode, s.mode);
+    out.number(section::kCommunication, kScreenRequestDelay, s.screenRequestDelay.get());
+    out.flag(section::kHotkeys, kEnabled, s.hotkeysEnabled.get());
 }
 
 void writeScreenUpdate(Writer& out, const AppSettings& s) {
     for (const auto& group : kScreenUpdateGroups) {
-        out.put(section::kScreenUpdate, group.key, (s.*group.field).get());
+        out.flag(section::kScreenUpdate, group.key, (s.*group.field).get());
     }
-    out.put(section::kScreenUpdate, key::kScreenUpdate, s.screenUpdateEnabled.get());
+    out.flag(section::kScreenUpdate, key::kScreenUpdate, s.screenUpdateEnabled.get());
 }
 
 void writeLaterKeys(Writer& out, const AppSettings& s) {
     using namespace key;
-    out.put(section::kHotkeys, kOnFocus, s.hotkeysOnFocusOnly.get());
-    out.put(section::kAudio, kIn1, s.audioIn1);
-    out.put(section::kAudio, kIn2, s.audioIn2);
-    out.put(section::kAudio, kOut1, s.audioOut1);
-    out.put(section::kAudio, kOut2, s.audioOut2);
-    out.put(section::kAudio, kMonoInput, s.monoInput);
-    out.put(section::kAudio, kDisableOutput, s.disableOutput);
-    out.put(section::kAudio, kIoVectorSize, s.ioVectorSize.view());
-    out.put(section::kAudio, kSignalVectorSize, s.signalVectorSize.view());
-    out.put(section::kAudio, kSampleRate, s.sampleRate.view());
-    out.put(section::kMidi, kInDevice, s.midiInDevice.view());
-    out.put(section::kMidi, kOutDevice, s.midiOutDevice.view());
-    out.put(section::kMidi, kInChannel, s.midiInChannel.get());
-    out.put(section::kMidi, kOutChannel, s.midiOutChannel.get());
-    out.put(section::kGlobal, kOnTop, s.alwaysOnTop.get());
+    out.flag(section::kHotkeys, kOnFocus, s.hotkeysOnFocusOnly.get());
+    out.word(section::kAudio, kIn1, s.audioIn1);
+    out.word(section::kAudio, kIn2, s.audioIn2);
+    out.word(section::kAudio, kOut1, s.audioOut1);
+    out.word(section::kAudio, kOut2, s.audioOut2);
+    out.flag(section::kAudio, kMonoInput, s.monoInput);
+    out.flag(section::kAudio, kDisableOutput, s.disableOutput);
+    out.text(section::kAudio, kIoVectorSize, s.ioVectorSize);
+    out.text(section::kAudio, kSignalVectorSize, s.signalVectorSize);
+    out.text(section::kAudio, kSampleRate, s.sampleRate);
+    out.text(section::kMidi, kInDevice, s.midiInDevice);
+    out.text(section::kMidi, kOutDevice, s.midiOutDevice);
+    out.word(section::kMidi, kInChannel, s.midiInChannel.get());
+    out.word(section::kMidi, kOutChannel, s.midiOutChannel.get());
+    out.flag(section::kGlobal, kOnTop, s.alwaysOnTop.get());
 }
 
 }  // namespace
 
-void readSettingsFile(AppSettings& settings, const std::filesystem::path& path,
-                      const std::function<void(const AppSettings&)>& onModeRead) {
-    const IniProfile profile = IniProfile::load(path).value_or(IniProfile{});
+std::error_code readSettingsFile(AppSettings& settings, const std::filesystem::path& path,
+                                 const std::function<void(const AppSettings&)>& onModeRead) {
+    std::error_code error;
+    const IniProfile profile = IniProfile::load(path, &error).value_or(IniProfile{});
     const Reader in(profile);
     readAudio(in, settings);
     readMidi(in, settings);
@@ -229,6 +252,7 @@ void readSettingsFile(AppSettings& settings, const std::filesystem::path& path,
         onModeRead(settings);
     }
     readDisplayAndKeys(in, settings);
+    return error;
 }
 
 bool writeSettingsFile(const AppSettings& settings, const std::filesystem::path& path) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <system_error>
 
 #include "controller/app_settings.h"
 
@@ -16,13 +17,16 @@ inline constexpr std::string_view kSettingsFileName = "settings.ini";
 // differ from the record defaults for a few fields. `onModeRead` runs as soon
 // as `mode` has been read, before the remaining keys: the serial fields are
 // already in `settings` then, so start-up can open the serial link at once.
-void readSettingsFile(AppSettings& settings, const std::filesystem::path& path,
-                      const std::function<void(const AppSettings&)>& onModeRead = {});
+// Returns why a file that exists could not be read; empty otherwise.
+std::error_code readSettingsFile(AppSettings& settings, const std::filesystem::path& path,
+                                 const std::function<void(const AppSettings&)>& onModeRead = {});
 
-// Writes every field, keeping whatever else the file holds. The file is
-// replaced as a whole, so a crash never leaves it half-written. False when
-// the file cannot be read or written; callers go on with the values in
-// memory.
+// Writes every field, keeping whatever else the file holds. A key whose text
+// already reads as its field is left as the user wrote it ("ontop=7", a name
+// longer than its field holds): writing back what was just read changes
+// nothing. The file is replaced as a whole, so a crash never leaves it
+// half-written. False when the file cannot be read or written; callers go on
+// with the values in memory.
 bool writeSettingsFile(const AppSettings& settings, const std::filesystem::path& path);
 
 }  // namespace tessivane

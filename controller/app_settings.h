@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class FixedText {
 using Flag = SharedField<std::uint8_t>;
 using ShortText = FixedText<10>;
 using LongText = FixedText<100>;
+// A device path of any length the system can open (PATH_MAX counts the
+// terminator): /dev/serial/by-id names run far past ten characters.
+using PathText = FixedText<PATH_MAX>;
 
 struct AppSettings {
     Flag updateOnNumbers = 0;
@@ -79,7 +83,7 @@ struct AppSettings {
     Flag alwaysOnTop = 0;
     ShortText mode{"NONE"};
     ShortText sysexDeviceId{"1"};
-    ShortText serialPort{"COM3"};
+    PathText serialPort{"COM3"};
     ShortText baudRate{"115200"};
     ShortText dataBits{"8"};
     ShortText stopBits{"2"};

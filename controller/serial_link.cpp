@@ -5,8 +5,10 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "controller/open_failure_text.h"
 #include "controller/tessivane_controller.h"
 #include "platform/debug_trace.h"
 #include "protocol/messages.h"
@@ -41,44 +43,33 @@ bool isShortReplyAskingForRetry(std::size_t length) {
 }
 }  // namespace
 
+namespace {
+template <class Value, std::size_t N>
+Value fromSettingText(const std::array<SettingText<Value>, N>& texts, std::string_view text,
+                      Value otherwise) {
+    for (const auto& entry : texts) {
+        if (entry.text == text) {
+            return entry.value;
+        }
+    }
+    return otherwise;
+}
+}  // namespace
+
 StopBits stopBitsFromSetting(std::string_view text) {
-    if (text == "1") {
-        return StopBits::One;
-    }
-    if (text == "1.5") {
-        return StopBits::OnePointFive;
-    }
-    return StopBits::Two;
+    return fromSettingText(kStopBitsTexts, text, StopBits::Two);
 }
 
 Parity parityFromSetting(std::string_view text) {
-    if (text == "Odd") {
-        return Parity::Odd;
-    }
-    if (text == "Even") {
-        return Parity::Even;
-    }
-    if (text == "Mark") {
-        return Parity::Mark;
-    }
-    if (text == "Space") {
-        return Parity::Space;
-    }
-    return Parity::None;
+    return fromSettingText(kParityTexts, text, Parity::None);
 }
 
 FlowControl flowControlFromSetting(std::string_view text) {
-    if (text == "Software") {
-        return FlowControl::Software;
-    }
-    if (text == "Hardware") {
-        return FlowControl::Hardware;
-    }
-    return FlowControl::None;
+    return fromSettingText(kFlowControlTexts, text, FlowControl::None);
 }
 
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox) {
-    const char* failure = nullptr;
+    std::string failure;
     {
         std::lock_guard<std::mutex> lock(serialLinkMutex());
         try {
@@ -93,13 +84,17 @@ bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& m
             port.setStopbits(stopBitsFromSetting(settings.stopBits.view()));
             port.setPort(settings.serialPort.str());
             port.setTimeout(kOpenTimeouts);
+            // Success is judged by asking whether the port is open; what the
+            // open threw only says why not.
+            std::string cause;
             try {
                 port.open();
-            } catch (const std::exception&) {
-                // Judged below by asking whether the port is open.
+            } catch (const std::exception& error) {
+                cause = openFailureCause(settings.serialPort.view(), error);
             }
             if (!port.isOpen()) {
-                failure = kFailedToOpenSerialPort;
+                failure = std::string(kFailedToOpenSerialPort) + "\n" +
+                          (cause.empty() ? openFailureCause(settings.serialPort.view()) : cause);
             }
         } catch (const std::exception&) {
             failure = kErrorInitializingSerial;
@@ -107,7 +102,7 @@ bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& m
     }
     // The box waits for the user; the link lock is already released so the
     // serial worker is not held up meanwhile.
-    if (failure != nullptr) {
+    if (!failure.empty()) {
         messageBox.show(kAppCaption, failure);
         return false;
     }

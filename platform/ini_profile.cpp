@@ -53,28 +53,39 @@ std::string_view firstLine(std::string_view text) {
 
 // --- files -----------------------------------------------------------------
 
-bool readWholeFile(const std::filesystem::path& path, std::string& text, bool& missing) {
-    missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// 0 when the whole file is in `text`, else the errno of the failure. Only a
+// regular file is read: a FIFO in the file's place would block the program's
+// start for good, and a device could feed it without end.
+int readWholeFile(const std::filesystem::path& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        missing = (errno == ENOENT || errno == ENOTDIR);
-        return false;
+        return errno;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return error;
     }
     char buffer[4096];
-    bool ok = true;
+    int error = 0;
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count > 0) {
+            if (text.size() + static_cast<std::size_t>(count) > kLongestProfileBytes) {
+                error = EFBIG;
+                break;
+            }
             text.append(buffer, static_cast<std::size_t>(count));
         } else if (count == 0) {
             break;
         } else if (errno != EINTR) {
-            ok = false;
+            error = errno;
             break;
         }
     }
     ::close(fd);
-    return ok;
+    return error;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -236,11 +247,18 @@ IniProfile IniProfile::parse(std::string_view text) {
     return profile;
 }
 
-std::optional<IniProfile> IniProfile::load(const std::filesystem::path& path) {
+std::optional<IniProfile> IniProfile::load(const std::filesystem::path& path,
+                                           std::error_code* error) {
     std::string text;
-    bool missing = false;
-    if (!readWholeFile(path, text, missing)) {
-        return missing ? std::optional<IniProfile>(IniProfile{}) : std::nullopt;
+    const int failure = readWholeFile(path, text);
+    if (failure == ENOENT || failure == ENOTDIR) {
+        return IniProfile{};
+    }
+    if (failure != 0) {
+        if (error != nullptr) {
+            *error = std::error_code(failure, std::generic_category());
+        }
+        return std::nullopt;
     }
     return parse(text);
 }

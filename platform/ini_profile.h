@@ -17,9 +17,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tessivane {
+
+inline constexpr std::size_t kLongestProfileBytes = std::size_t{16} << 20;
 
 class IniProfile {
   public:
@@ -28,8 +31,11 @@ class IniProfile {
     // Lines end in LF or CR LF.
     static IniProfile parse(std::string_view text);
     // A missing file is an empty document; nullopt when the file exists but
-    // cannot be read.
-    static std::optional<IniProfile> load(const std::filesystem::path& path);
+    // cannot be read, with the reason in `error` when given. A file larger
+    // than kLongestProfileBytes counts as unreadable (EFBIG): no profile of
+    // ours comes near it, and the whole file is held in memory.
+    static std::optional<IniProfile> load(const std::filesystem::path& path,
+                                          std::error_code* error = nullptr);
 
     std::optional<std::string> find(std::string_view section, std::string_view key) const;
     std::string getString(std::string_view section, std::string_view key,

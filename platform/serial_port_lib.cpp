@@ -5,18 +5,22 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include <serial.h>
+
+#include "platform/serial_open_error.h"
 
 namespace tessivane {
 namespace {
@@ -95,6 +99,35 @@ std::chrono::steady_clock::time_point steadyNow() {
     return std::chrono::steady_clock::now();
 }
 
+// What an errno from opening or first configuring a device means to the user.
+OpenFailure openFailureFor(int error) {
+    switch (error) {
+        case EBUSY:
+        case EWOULDBLOCK:
+            return OpenFailure::InUse;
+        case EACCES:
+        case EPERM:
+            return OpenFailure::NoPermission;
+        case ENOENT:
+        case ENOTDIR:
+        case ENODEV:
+        case ENXIO:
+            return OpenFailure::NoSuchDevice;
+        case ENOTTY:
+        case EISDIR:
+            return OpenFailure::NotASerialDevice;
+        case ENAMETOOLONG:
+            return OpenFailure::NameTooLong;
+        default:
+            return OpenFailure::Other;
+    }
+}
+
+[[noreturn]] void throwOpenError(const std::string& path, int error) {
+    throw SerialOpenError(openFailureFor(error), error,
+                          "cannot open " + path + ": " + std::strerror(error));
+}
+
 // Opens the device a second time and locks it the way Linux serial tools do,
 // so that two programs never share the port. Returns the descriptor that
 // holds the lock.
@@ -104,18 +137,31 @@ int lockDevice(const std::string& path) {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throwSystemError(__LINE__, errno);
+        throwOpenError(path, errno);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
-            throw serial::IOException(__FILE_NAME__, __LINE__,
-                                      "Serial port is in use by another program");
+            throw SerialOpenError(OpenFailure::InUse, error,
+                                  "Serial port is in use by another program");
         }
-        throwSystemError(__LINE__, error);
+        throwOpenError(path, error);
     }
     return fd;
+}
+
+// The device's line settings as found, or why it is no terminal at all. The
+// library configures whatever it opens, so a file or /dev/null would only
+// fail later with a text that says nothing to a user.
+termios lineSettingsOf(int lockFd, const std::string& path) {
+    termios settings{};
+    if (::tcgetattr(lockFd, &settings) != 0) {
+        const int error = errno;
+        ::close(lockFd);
+        throwOpenError(path, error == EINVAL ? ENOTTY : error);
+    }
+    return settings;
 }
 
 serial::bytesize_t checkedBytesize(int dataBits) {
@@ -240,24 +286,33 @@ void LibSerialPort::open() {
 }
 
 // The lock is taken before the library touches the device, so a port that
-// another program holds is not reconfigured under it.
+// another program holds is not reconfigured under it. The line settings found
+// are kept for closeLocked to put back.
 void LibSerialPort::openLocked() {
     if (serial_->isOpen()) {
         throw serial::SerialException("Serial port already open.");
     }
     if (portName_.empty()) {
-        throw std::invalid_argument("Empty port is invalid.");
+        throw SerialOpenError(OpenFailure::NoName, 0, "Empty port is invalid.");
     }
     const std::string path = devicePathForPortName(portName_);
     const int lockFd = lockDevice(path);
+    const termios found = lineSettingsOf(lockFd, path);
     try {
         serial_->setPort(path);
         serial_->open();
+    } catch (serial::IOException& error) {
+        (void)::tcsetattr(lockFd, TCSANOW, &found);
+        ::close(lockFd);
+        throw SerialOpenError(openFailureFor(error.getErrorNumber()), error.getErrorNumber(),
+                              error.what());
     } catch (...) {
+        (void)::tcsetattr(lockFd, TCSANOW, &found);
         ::close(lockFd);
         throw;
     }
     deviceLockFd_ = lockFd;
+    lineSettingsFound_ = std::make_unique<termios>(found);
 }
 
 void LibSerialPort::close() {
@@ -266,9 +321,13 @@ void LibSerialPort::close() {
 }
 
 // If the library fails to close, the port is still open and keeps its lock.
+// The line goes back to the settings it was found with: a terminal left raw
+// would be of no use to whoever opens it next. A line that has gone away
+// takes no settings, and nothing is left to restore on it.
 void LibSerialPort::closeLocked() {
     serial_->close();
     if (deviceLockFd_ >= 0) {
+        (void)::tcsetattr(deviceLockFd_, TCSANOW, lineSettingsFound_.get());
         ::close(std::exchange(deviceLockFd_, -1));
     }
 }

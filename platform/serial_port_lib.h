@@ -23,6 +23,8 @@ namespace serial {
 class Serial;
 }
 
+struct termios;
+
 namespace tessivane {
 
 // Port names as the user writes them, as device paths: a name is relative to
@@ -50,6 +52,9 @@ std::size_t transferWithinBudget(std::size_t wanted, std::chrono::milliseconds b
 std::chrono::milliseconds timeoutBudget(std::uint32_t constant, std::uint32_t multiplier,
                                         std::size_t count);
 
+// open() throws SerialOpenError (platform/serial_open_error.h) when the
+// device cannot be had; close() gives the device back the line settings it
+// was found with.
 class LibSerialPort : public SerialPort {
   public:
     // Closed, no port name, 115200 baud, 8 data bits, no parity, 2 stop bits,
@@ -109,8 +114,10 @@ class LibSerialPort : public SerialPort {
     mutable std::mutex settingsMutex_;
 
     std::unique_ptr<serial::Serial> serial_;
-    std::string portName_;     // changed only with `lifecycle_` owned
-    int deviceLockFd_ = -1;    // held while open; changed only with `lifecycle_` owned
+    std::string portName_;   // changed only with `lifecycle_` owned
+    int deviceLockFd_ = -1;  // held while open; changed only with `lifecycle_` owned
+    // The device's line settings when it was opened; changed as `deviceLockFd_`.
+    std::unique_ptr<termios> lineSettingsFound_;
     SerialTimeouts timeouts_;  // guarded by `settingsMutex_`
 
     // Counters of eventfd: a wake is taken by the wait for input it ends; the

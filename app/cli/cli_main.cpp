@@ -6,6 +6,7 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_session.h"
+#include "app/guarded_main.h"
 #include "app/settings_store.h"
 #include "platform/serial_port_lib.h"
 #include "platform/settings_folder.h"
@@ -29,21 +30,21 @@ tessivane::AppSettings storedSettings() {
 
 int main(int argc, char** argv) {
     using namespace tessivane::cli;
-    const auto parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.options) {
-        std::cerr << "tessivane-cli: " << parsed.error << "\n" << kUsage;
-        return 2;
-    }
-    if (parsed.options->command == Command::Help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    try {
-        tessivane::LibSerialPort port;
-        const auto settings = withSerialOverrides(storedSettings(), *parsed.options);
-        return runCliCommand(*parsed.options, port, settings, std::cout, std::cerr);
-    } catch (const std::exception& error) {
-        std::cerr << "tessivane-cli: " << error.what() << "\n";
-        return 1;
-    }
+    return tessivane::runGuarded(
+        "tessivane-cli",
+        [&] {
+            const auto parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+            if (!parsed.options) {
+                std::cerr << "tessivane-cli: " << parsed.error << "\n" << kUsage;
+                return 2;
+            }
+            if (parsed.options->command == Command::Help) {
+                std::cout << kUsage;
+                return 0;
+            }
+            tessivane::LibSerialPort port;
+            const auto settings = withSerialOverrides(storedSettings(), *parsed.options);
+            return runCliCommand(*parsed.options, port, settings, std::cout, std::cerr);
+        },
+        std::cerr);
 }

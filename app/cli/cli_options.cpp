@@ -1,7 +1,10 @@
 #include "app/cli/cli_options.h"
 
 #include <cstddef>
+#include <utility>
 
+#include "app/cli/serial_option_values.h"
+#include "app/shown_argument.h"
 #include "protocol/key_table.h"
 
 namespace tessivane::cli {
@@ -14,15 +17,17 @@ const char* const kUsage =
     "                         hotkeys.ini: Program, SoftKey1, SoftKey1Hold, One, Enter...)\n"
     "  screen --png FILE      fetch the unit's screen and write it as a 240x64 PNG\n"
     "  screen --ascii         fetch the unit's screen and print it\n"
-    "  program NUMBER         load a program by number (1 to 8 characters)\n"
+    "  program NUMBER         load a program by number (1 to 8 digits, from 1 up)\n"
     "\n"
     "serial options (default: the values in settings.ini):\n"
     "  --port NAME            device under /dev (ttyUSB0, pts/3), an absolute path, or COMn\n"
-    "  --baud N  --databits N  --stopbits 1|1.5|2\n"
-    "  --parity None|Odd|Even|Mark|Space  --flow None|Software|Hardware\n";
+    "  --baud 50..4000000  --databits 5|6|7|8  --stopbits 1|1.5|2\n"
+    "  --parity None|Odd|Even|Mark|Space  --flow None|Software|Hardware  (any case)\n";
 
 namespace {
-constexpr std::size_t kLongestProgramNumber = 8;
+bool looksLikeOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
+}
 
 struct Parser {
     const std::vector<std::string>& args;
@@ -41,21 +46,35 @@ struct Parser {
         return true;
     }
 
+    // The value as the settings spell it, or an error naming what is accepted.
+    bool takeSerialValue(const std::string& flag, std::optional<std::string>& into) {
+        if (!takeValue(flag, into)) {
+            return false;
+        }
+        CheckedValue checked = checkSerialOption(flag, *into);
+        if (!checked.value) {
+            error = checked.error;
+            return false;
+        }
+        into = std::move(checked.value);
+        return true;
+    }
+
     // Serial options may stand before or after the command word.
     bool takeSerialOption(const std::string& word, bool& matched) {
         matched = true;
         if (word == "--port")
-            return takeValue(word, options.port);
+            return takeSerialValue(word, options.port);
         if (word == "--baud")
-            return takeValue(word, options.baudRate);
+            return takeSerialValue(word, options.baudRate);
         if (word == "--databits")
-            return takeValue(word, options.dataBits);
+            return takeSerialValue(word, options.dataBits);
         if (word == "--stopbits")
-            return takeValue(word, options.stopBits);
+            return takeSerialValue(word, options.stopBits);
         if (word == "--parity")
-            return takeValue(word, options.parity);
+            return takeSerialValue(word, options.parity);
         if (word == "--flow")
-            return takeValue(word, options.flowControl);
+            return takeSerialValue(word, options.flowControl);
         matched = false;
         return true;
     }
@@ -65,7 +84,7 @@ struct Parser {
             case Command::Press: {
                 auto key = keyIndexByName(word);
                 if (!key) {
-                    error = "unknown key: " + word;
+                    error = "unknown key: " + shownArgument(word);
                     return false;
                 }
                 options.keys.push_back(*key);
@@ -89,7 +108,8 @@ struct Parser {
             case Command::Help:
                 break;
         }
-        error = "unexpected argument: " + word;
+        error = (looksLikeOption(word) ? "unknown option: " : "unexpected argument: ") +
+                shownArgument(word);
         return false;
     }
 
@@ -101,7 +121,8 @@ struct Parser {
         } else if (word == "program") {
             options.command = Command::Program;
         } else {
-            error = "unknown command: " + word;
+            error = (looksLikeOption(word) ? "unknown option: " : "unknown command: ") +
+                    shownArgument(word);
             return false;
         }
         return true;
@@ -118,9 +139,11 @@ struct Parser {
                     error = "screen needs --png FILE or --ascii";
                 break;
             case Command::Program:
-                if (options.programNumber.empty() ||
-                    options.programNumber.size() > kLongestProgramNumber) {
-                    error = "program needs a number of 1 to 8 characters";
+                if (options.programNumber.empty()) {
+                    error = "program needs a number of 1 to 8 digits, from 1 up";
+                } else if (!isProgramNumber(options.programNumber)) {
+                    error = "program needs a number of 1 to 8 digits, from 1 up, not " +
+                            shownArgument(options.programNumber);
                 }
                 break;
             case Command::Help:

@@ -1,5 +1,6 @@
 #include "app/cli/cli_session.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -20,13 +21,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 // The controller's message boxes become the command's error: the first one
-// is reported, and no box ever waits for a user.
+// is reported, on one line, and no box ever waits for a user.
 class ErrorCollector : public MessageBox {
   public:
     void show(const std::string&, const std::string& text) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!first_) {
             first_ = text;
+            std::replace(first_->begin(), first_->end(), '\n', ' ');
         }
     }
     std::optional<std::string> first() const {
@@ -68,9 +70,20 @@ struct Session {
         return true;
     }
 
+    // Counted from the command's first screen request, not from its latest:
+    // the controller asks again after every short reply, which put the end
+    // off for as long as the unit answered short. The few repeats it may
+    // send (limits.reRequests) each get a short time for their answer.
+    Clock::time_point screenDeadline(Clock::time_point waitStart) const {
+        const auto first = port.firstScreenRequest().value_or(waitStart);
+        const auto last = port.lastScreenRequest().value_or(first);
+        return std::max(first + limits.screenTimeout, last + limits.reRequestAnswerTime);
+    }
+
     std::optional<ScreenImage> awaitScreen(int installsBefore) {
+        const auto waitStart = Clock::now();
         while (panel.screen().installCount() == installsBefore && !errors.first()) {
-            if (Clock::now() - port.lastScreenRequest() > limits.screenTimeout) {
+            if (Clock::now() > screenDeadline(waitStart)) {
                 return std::nullopt;
             }
             std::this_thread::sleep_for(kPollStep);
@@ -81,6 +94,18 @@ struct Session {
         return panel.screen().latest();
     }
 };
+
+// Says how often the unit was asked when it was asked more than once: a unit
+// that answers short is asked again by the controller.
+std::string noScreenText(const ObservedSerialPort& port, const CliLimits& limits) {
+    std::string text =
+        "no screen from the unit within " + std::to_string(limits.screenTimeout.count()) + " ms";
+    const int sent = std::min(port.screenRequestsAsked(), 1 + limits.reRequests);
+    if (sent > 1) {
+        text += " (asked " + std::to_string(sent) + " times)";
+    }
+    return text;
+}
 
 int fail(std::ostream& err, const std::string& what) {
     err << "tessivane-cli: " << what << "\n";
@@ -118,15 +143,17 @@ AppSettings withSerialOverrides(AppSettings settings, const CliOptions& options)
 int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSettings& settings,
                   std::ostream& out, std::ostream& err, CliLimits limits) {
     ObservedSerialPort port(rawPort);
+    port.limitScreenRequests(1 + limits.reRequests);
     ErrorCollector errors;
     if (!openSerialLink(port, settings, errors)) {
-        return fail(err, *errors.first() + " (" + settings.serialPort.str() + ")");
+        return fail(err, *errors.first());
     }
     SteadyWaitClock clock;
     CliPanel panel;
     ControllerDeps deps(port, settings, clock, errors);
     deps.buildPanel = panel.builder();
     deps.linkMode = LinkMode::Serial;
+    // Its end ends every wait of its threads, on the clock and on the port.
     TessivaneController controller(std::move(deps));
     Session session{options, port, errors, panel, controller, limits};
 
@@ -145,9 +172,7 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
     }
     const auto image = session.awaitScreen(installsBefore);
     if (!image) {
-        return fail(err,
-                    errors.first().value_or("no screen from the unit within " +
-                                            std::to_string(limits.screenTimeout.count()) + " ms"));
+        return fail(err, errors.first().value_or(noScreenText(port, limits)));
     }
     return options.command == Command::Screen ? writeScreen(options, *image, out, err) : 0;
 }

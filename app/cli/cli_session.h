@@ -11,9 +11,20 @@
 
 namespace tessivane::cli {
 
+// How long a command waits for the unit's screen. The whole wait is bounded,
+// whatever the unit sends: at most screenTimeout, or reRequestAnswerTime
+// after the last of reRequests requests, whichever ends later.
 struct CliLimits {
-    // A unit that sends no screen within this time of the last request is silent.
+    // No screen within this time of the command's screen request fails the
+    // command.
     std::chrono::milliseconds screenTimeout{5000};
+    // Requests the controller may repeat after a short reply; later ones are
+    // not sent.
+    int reRequests = 2;
+    // A repeated request comes late (after the worker's read of the short
+    // reply has timed out); its answer still gets this long. A whole dump
+    // takes 0.4 s at the unit's line rate.
+    std::chrono::milliseconds reRequestAnswerTime{2000};
 };
 
 // Serial fields of `settings` overridden by the command line's flags.

@@ -1,9 +1,14 @@
 // Passes every call to the real port and notes what went out, so the command
-// line can tell when its keys have left and when the last screen request did.
+// line can tell when its keys have left and when its screen request did. It
+// also bounds the screen requests: the controller asks again by itself after
+// every short reply, and a unit that always answers short would otherwise be
+// asked without end.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <limits>
+#include <optional>
 
 #include "platform/serial_port.h"
 
@@ -11,13 +16,19 @@ namespace tessivane::cli {
 
 class ObservedSerialPort : public SerialPort {
   public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     explicit ObservedSerialPort(SerialPort& port) : port_(port) {}
 
     int keyMessagesWritten() const { return keyMessages_.load(); }
-    std::chrono::steady_clock::time_point lastScreenRequest() const {
-        return std::chrono::steady_clock::time_point(
-            std::chrono::steady_clock::duration(lastScreenRequest_.load()));
-    }
+    // When the first and the latest screen request went out; nothing before.
+    std::optional<TimePoint> firstScreenRequest() const { return timeOf(firstScreenRequest_); }
+    std::optional<TimePoint> lastScreenRequest() const { return timeOf(lastScreenRequest_); }
+    // Screen requests asked for, sent or not.
+    int screenRequestsAsked() const { return screenRequests_.load(); }
+    // Screen requests after the first `count` are not sent; write() then
+    // reports nothing written.
+    void limitScreenRequests(int count) { screenRequestLimit_.store(count); }
 
     void open() override { port_.open(); }
     void close() override { port_.close(); }
@@ -42,9 +53,16 @@ class ObservedSerialPort : public SerialPort {
     void setTimeout(const SerialTimeouts& timeouts) override { port_.setTimeout(timeouts); }
 
   private:
+    using Ticks = std::chrono::steady_clock::rep;
+    static constexpr Ticks kNotYet = std::numeric_limits<Ticks>::min();
+    static std::optional<TimePoint> timeOf(const std::atomic<Ticks>& ticks);
+
     SerialPort& port_;
     std::atomic<int> keyMessages_{0};
-    std::atomic<std::chrono::steady_clock::rep> lastScreenRequest_{0};
+    std::atomic<int> screenRequests_{0};
+    std::atomic<int> screenRequestLimit_{std::numeric_limits<int>::max()};
+    std::atomic<Ticks> firstScreenRequest_{kNotYet};
+    std::atomic<Ticks> lastScreenRequest_{kNotYet};
 };
 
 }  // namespace tessivane::cli

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
+#include <optional>
+#include <string>
+
 namespace tessivane::cli {
 namespace {
 
@@ -42,19 +47,105 @@ TEST(CliOptions, MistakesAreRefusedWithAReason) {
     } cases[] = {
         {{}, "no command given"},
         {{"press"}, "press needs at least one key"},
-        {{"press", "Enterr"}, "unknown key: Enterr"},
+        {{"press", "Enterr"}, "unknown key: \"Enterr\""},
         {{"screen"}, "screen needs --png FILE or --ascii"},
         {{"screen", "--png"}, "--png needs a value"},
-        {{"program"}, "program needs a number of 1 to 8 characters"},
-        {{"program", "123456789"}, "program needs a number of 1 to 8 characters"},
-        {{"program", "1", "2"}, "unexpected argument: 2"},
-        {{"reboot"}, "unknown command: reboot"},
+        {{"screen", "--bogus"}, "unknown option: \"--bogus\""},
+        {{"--bogus", "screen"}, "unknown option: \"--bogus\""},
+        {{"reboot"}, "unknown command: \"reboot\""},
         {{"--port"}, "--port needs a value"},
+        // A long or unprintable argument is shown cut and defused.
+        {{"press", std::string(100, 'k')},
+         "unknown key: \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\""},
+        {{"press", "\x1b[2J"}, "unknown key: \"?[2J\""},
     };
     for (const auto& c : cases) {
         const auto result = parseCommandLine(c.args);
         EXPECT_FALSE(result.options.has_value());
         EXPECT_EQ(result.error, c.error);
+    }
+}
+
+// Only 1 to 8 digits, not all of them 0, are a program number.
+TEST(CliOptions, ProgramNumberIsOneToEightDigitsFromOneUp) {
+    for (const char* number : {"1", "42", "007", "99999999", "00000001"}) {
+        const auto result = parseCommandLine({"program", number});
+        ASSERT_TRUE(result.options) << number << ": " << result.error;
+        EXPECT_EQ(result.options->programNumber, number);
+    }
+    const std::string expected = "program needs a number of 1 to 8 digits, from 1 up";
+    EXPECT_EQ(parseCommandLine({"program"}).error, expected);
+    for (const char* number : {"abc", "-1", "1.5", "0", "000", "123456789", "+1", " 1", "1a", ""}) {
+        const auto result = parseCommandLine({"program", number});
+        EXPECT_FALSE(result.options.has_value()) << number;
+        EXPECT_EQ(result.error, expected + (*number ? ", not \"" + std::string(number) + "\"" : ""))
+            << number;
+    }
+    EXPECT_EQ(parseCommandLine({"program", "1", "2"}).error, "unexpected argument: \"2\"");
+}
+
+// Each serial flag takes only what the link can use, names in any case and
+// given back in the settings' spelling; anything else is refused with the
+// accepted values, never turned into a default.
+TEST(CliOptions, SerialValuesAreCheckedAndNamesTakenInAnyCase) {
+    const struct {
+        const char* flag;
+        std::string value;
+        std::optional<std::string> stored;  // unset: refused
+    } cases[] = {
+        {"--baud", "115200", "115200"},
+        {"--baud", "50", "50"},
+        {"--baud", "4000000", "4000000"},
+        {"--baud", "0", std::nullopt},
+        {"--baud", "-1", std::nullopt},
+        {"--baud", "garbage", std::nullopt},
+        {"--baud", "49", std::nullopt},
+        {"--baud", "4000001", std::nullopt},
+        {"--baud", "99999999999999999999", std::nullopt},  // beyond 64 bits
+        {"--baud", "9600x", std::nullopt},
+        {"--databits", "7", "7"},
+        {"--databits", "4", std::nullopt},
+        {"--databits", "9", std::nullopt},
+        {"--stopbits", "1.5", "1.5"},
+        {"--stopbits", "3", std::nullopt},
+        {"--stopbits", "one", std::nullopt},
+        {"--parity", "odd", "Odd"},
+        {"--parity", "SPACE", "Space"},
+        {"--parity", "Odd", "Odd"},
+        {"--parity", "oddd", std::nullopt},
+        {"--flow", "hardware", "Hardware"},
+        {"--flow", "rts", std::nullopt},
+        {"--port", "/dev/serial/by-id/" + std::string(200, 'a'),
+         "/dev/serial/by-id/" + std::string(200, 'a')},
+        {"--port", "/dev/pts/1", "/dev/pts/1"},
+        {"--port", "", std::nullopt},
+        {"--port", std::string(PATH_MAX, 'p'), std::nullopt},  // no room for it whole
+        {"--port", "tty\nUSB0", std::nullopt},
+    };
+    const std::map<std::string, std::string> accepted = {
+        {"--baud", "--baud needs a whole number from 50 to 4000000 (such as 115200), not "},
+        {"--databits", "--databits needs 5, 6, 7 or 8, not "},
+        {"--stopbits", "--stopbits needs 1, 1.5 or 2, not "},
+        {"--parity", "--parity needs None, Odd, Even, Mark or Space, not "},
+        {"--flow", "--flow needs None, Software or Hardware, not "},
+        {"--port", "--port needs a device name of 1 to 4095 printable characters, not "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + " " + c.value.substr(0, 30));
+        const auto result = parseCommandLine({c.flag, c.value, "press", "One"});
+        if (!c.stored) {
+            EXPECT_FALSE(result.options.has_value());
+            EXPECT_TRUE(result.error.starts_with(accepted.at(c.flag))) << result.error;
+            EXPECT_EQ(result.error.find('\n'), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(result.options) << result.error;
+        const CliOptions& o = *result.options;
+        const std::map<std::string, std::optional<std::string>> given = {
+            {"--baud", o.baudRate}, {"--databits", o.dataBits}, {"--stopbits", o.stopBits},
+            {"--parity", o.parity}, {"--flow", o.flowControl},  {"--port", o.port},
+        };
+        EXPECT_EQ(given.at(c.flag), c.stored);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -185,13 +186,41 @@ TEST_F(SettingsStoreTest, MissingKeysTakeTheirMissingDefaults) {
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileReadsAsAllMissing) {
-    std::filesystem::create_directory(path_);
     AppSettings settings;
-    readSettingsFile(settings, path_);
+    EXPECT_FALSE(readSettingsFile(settings, path_)) << "a missing file is no failure";
+    std::filesystem::create_directory(path_);
+    EXPECT_EQ(readSettingsFile(settings, path_), std::errc::is_a_directory);
     EXPECT_EQ(settings.midiInDevice, "no input");
     EXPECT_EQ(settings.updateOnNumbers.get(), 1);
     EXPECT_FALSE(writeSettingsFile(settings, path_));
     EXPECT_FALSE(writeSettingsFile(settings, folder_ / "missing" / "settings.ini"));
+}
+
+// Root reads any file, so the reader without permission is a child that has
+// become nobody. The folder is open to everybody: only the store's own rule
+// keeps it from replacing a file it could not read.
+TEST_F(SettingsStoreTest, FileWithoutReadPermissionIsNeverReplaced) {
+    writeRaw("[serial]\nport=/dev/ttyUSB0\n");
+    std::filesystem::permissions(path_, std::filesystem::perms::none);
+    std::filesystem::permissions(folder_, std::filesystem::perms::all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(2);
+        }
+        AppSettings settings;
+        const bool refusedRead = static_cast<bool>(readSettingsFile(settings, path_));
+        const bool refusedWrite = !writeSettingsFile(settings, path_);
+        ::_exit(refusedRead && refusedWrite ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the file was read or replaced; 2: could not become nobody";
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
+    EXPECT_EQ(readRaw(), "[serial]\nport=/dev/ttyUSB0\n");
 }
 
 TEST_F(SettingsStoreTest, WriteKeepsOtherContent) {
@@ -224,6 +253,8 @@ TEST_F(SettingsStoreTest, ModeCallbackRunsBetweenSerialKeysAndTheRest) {
     EXPECT_EQ(settings.alwaysOnTop.get(), 1);
 }
 
+// Reading follows the rule of the field's kind; the start-up write that
+// follows the read leaves the key's text exactly as the user wrote it.
 struct ValueCase {
     const char* name;
     const char* section;
@@ -231,13 +262,12 @@ struct ValueCase {
     std::string stored;
     std::string (*field)(const AppSettings&);
     std::string read;
-    std::string written;
 };
 
 class SettingsValueTest : public SettingsStoreTest,
                           public ::testing::WithParamInterface<ValueCase> {};
 
-TEST_P(SettingsValueTest, ReadsAndWritesByTheRuleOfItsKind) {
+TEST_P(SettingsValueTest, ReadsByTheRuleOfItsKindAndIsWrittenBackUnchanged) {
     const ValueCase& c = GetParam();
     writeRaw("[" + std::string(c.section) + "]\n" + c.key + "=" + c.stored + "\n");
     const AppSettings settings = readBack();
@@ -246,7 +276,7 @@ TEST_P(SettingsValueTest, ReadsAndWritesByTheRuleOfItsKind) {
     ASSERT_TRUE(writeSettingsFile(settings, path_));
     const auto profile = IniProfile::load(path_);
     ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->find(c.section, c.key), c.written);
+    EXPECT_EQ(profile->find(c.section, c.key), c.stored);
     EXPECT_EQ(c.field(readBack()), c.read);
 }
 
@@ -254,42 +284,82 @@ std::string number(unsigned value) {
     return std::to_string(value);
 }
 
+const std::string kByIdPort = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsValueTest,
     ::testing::Values(
         ValueCase{"FlagAnyNonZeroIsOne", "global", "ontop", "7",
-                  [](const AppSettings& s) { return number(s.alwaysOnTop); }, "1", "1"},
+                  [](const AppSettings& s) { return number(s.alwaysOnTop); }, "1"},
         ValueCase{"FlagNegativeIsOne", "hotkeys", "enabled", "-1",
-                  [](const AppSettings& s) { return number(s.hotkeysEnabled); }, "1", "1"},
+                  [](const AppSettings& s) { return number(s.hotkeysEnabled); }, "1"},
         ValueCase{"FlagZero", "screenupdate", "IDC_SCREEN_UPDATE_ON_PROC", "0",
-                  [](const AppSettings& s) { return number(s.updateOnProcessor); }, "0", "0"},
+                  [](const AppSettings& s) { return number(s.updateOnProcessor); }, "0"},
         ValueCase{"FlagText", "screenupdate", "IDC_SCREEN_UPDATE", "yes",
-                  [](const AppSettings& s) { return number(s.screenUpdateEnabled); }, "0", "0"},
+                  [](const AppSettings& s) { return number(s.screenUpdateEnabled); }, "0"},
         ValueCase{"WordFlagKeepsMonoInput", "audio", "monoinput", "1",
-                  [](const AppSettings& s) { return number(s.monoInput); }, "1", "1"},
+                  [](const AppSettings& s) { return number(s.monoInput); }, "1"},
         ValueCase{"WordFlagAnyNonZeroIsOne", "audio", "disableoutput", "2",
-                  [](const AppSettings& s) { return number(s.disableOutput); }, "1", "1"},
+                  [](const AppSettings& s) { return number(s.disableOutput); }, "1"},
         ValueCase{"WordKeepsLow16Bits", "midi", "inchan", "65537",
-                  [](const AppSettings& s) { return number(s.midiInChannel); }, "1", "1"},
+                  [](const AppSettings& s) { return number(s.midiInChannel); }, "1"},
         ValueCase{"WordOfNegative", "audio", "out2", "-1",
-                  [](const AppSettings& s) { return number(s.audioOut2); }, "65535", "65535"},
-        ValueCase{"DelayNegativeWritesItsPattern", "communication", "screenrequestdelay", "-5",
-                  [](const AppSettings& s) { return std::to_string(s.screenRequestDelay); }, "-5",
-                  "4294967291"},
+                  [](const AppSettings& s) { return number(s.audioOut2); }, "65535"},
+        ValueCase{"WordInHex", "audio", "driver", "0x1",
+                  [](const AppSettings& s) { return number(s.audioDriver); }, "1"},
+        ValueCase{"DelayNegative", "communication", "screenrequestdelay", "-5",
+                  [](const AppSettings& s) { return std::to_string(s.screenRequestDelay); }, "-5"},
         ValueCase{"DelayPatternReadsNegative", "communication", "screenrequestdelay", "4294967291",
-                  [](const AppSettings& s) { return std::to_string(s.screenRequestDelay); }, "-5",
-                  "4294967291"},
-        ValueCase{"ShortTextKeepsNine", "serial", "port", "COM123456789",
-                  [](const AppSettings& s) { return s.serialPort.str(); }, "COM123456",
-                  "COM123456"},
+                  [](const AppSettings& s) { return std::to_string(s.screenRequestDelay); }, "-5"},
+        ValueCase{"ShortTextKeepsNine", "serial", "baudrate", "115200123456",
+                  [](const AppSettings& s) { return s.baudRate.str(); }, "115200123"},
         ValueCase{"LongTextKeeps99", "audio", "indev", std::string(120, 'd'),
-                  [](const AppSettings& s) { return s.audioInDevice.str(); }, std::string(99, 'd'),
-                  std::string(99, 'd')},
+                  [](const AppSettings& s) { return s.audioInDevice.str(); }, std::string(99, 'd')},
+        ValueCase{"PortAbsolutePath", "serial", "port", "/dev/ttyUSB0",
+                  [](const AppSettings& s) { return s.serialPort.str(); }, "/dev/ttyUSB0"},
+        ValueCase{"PortById", "serial", "port", kByIdPort,
+                  [](const AppSettings& s) { return s.serialPort.str(); }, kByIdPort},
+        ValueCase{"PortOfPathMaxMinusOne", "serial", "port", std::string(PATH_MAX - 1, 'p'),
+                  [](const AppSettings& s) { return s.serialPort.str(); },
+                  std::string(PATH_MAX - 1, 'p')},
+        ValueCase{"PortBeyondAnyPathIsCut", "serial", "port", std::string(PATH_MAX + 10, 'p'),
+                  [](const AppSettings& s) { return s.serialPort.str(); },
+                  std::string(PATH_MAX - 1, 'p')},
         ValueCase{"ModeKeptAsRead", "communication", "mode", "sysex",
-                  [](const AppSettings& s) { return s.mode.str(); }, "sysex", "sysex"},
+                  [](const AppSettings& s) { return s.mode.str(); }, "sysex"},
         ValueCase{"EmptyText", "sysex", "deviceid", "",
-                  [](const AppSettings& s) { return s.sysexDeviceId.str(); }, "", ""}),
+                  [](const AppSettings& s) { return s.sysexDeviceId.str(); }, ""}),
     [](const auto& info) { return info.param.name; });
+
+// A field that no longer reads as the key's text replaces it, in the form of
+// its kind.
+TEST_F(SettingsStoreTest, ChangedFieldReplacesTheKeysText) {
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string stored;
+        void (*change)(AppSettings&);
+        std::string written;
+    };
+    const Case cases[] = {
+        {"global", "ontop", "7", [](AppSettings& s) { s.alwaysOnTop = 0; }, "0"},
+        {"global", "ontop", "0", [](AppSettings& s) { s.alwaysOnTop = 1; }, "1"},
+        {"communication", "screenrequestdelay", "100",
+         [](AppSettings& s) { s.screenRequestDelay = -5; }, "4294967291"},
+        {"midi", "inchan", "65537", [](AppSettings& s) { s.midiInChannel = 2; }, "2"},
+        {"serial", "port", "COM3", [](AppSettings& s) { s.serialPort = kByIdPort; }, kByIdPort},
+        {"audio", "indev", std::string(120, 'd'),
+         [](AppSettings& s) { s.audioInDevice = "USB Audio"; }, "USB Audio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored.substr(0, 20));
+        writeRaw("[" + std::string(c.section) + "]\n" + c.key + "=" + c.stored + "\n");
+        AppSettings settings = readBack();
+        c.change(settings);
+        ASSERT_TRUE(writeSettingsFile(settings, path_));
+        EXPECT_EQ(IniProfile::load(path_)->find(c.section, c.key), c.written);
+    }
+}
 
 // A writer killed at any moment leaves settings.ini as one complete version.
 // Lines the store keeps make each write long enough for kills to land inside

@@ -131,11 +131,11 @@ TEST_F(MainWindowTest, MenuHasEveryItemInOrderWithItsIdAndCaption) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Brindlewick's Tessivane Remote");
 }
 
-TEST_F(MainWindowTest, CheckMarksAtStartFollowTheSettingsButAlwaysOnTopStartsOff) {
+TEST_F(MainWindowTest, CheckMarksAtStartFollowTheSettings) {
     settings.screenUpdateEnabled = 0;
     settings.hotkeysEnabled = 0;
     settings.hotkeysOnFocusOnly = 1;
-    settings.alwaysOnTop = 1;
+    settings.alwaysOnTop = 0;
     for (std::size_t group = 0; group < kScreenUpdateFlags.size(); ++group) {
         settings.*kScreenUpdateFlags[group] = group % 3 == 0 ? 1 : 0;
     }
@@ -144,7 +144,6 @@ TEST_F(MainWindowTest, CheckMarksAtStartFollowTheSettingsButAlwaysOnTopStartsOff
     EXPECT_FALSE(isChecked(kCmdEnableHotkeys));
     EXPECT_TRUE(isChecked(kCmdHotkeysOnFocusOnly));
     EXPECT_FALSE(isChecked(kCmdAlwaysOnTop));
-    EXPECT_FALSE(window->isTopmost());
     for (int group = 0; group < 10; ++group) {
         EXPECT_EQ(isChecked(kCmdFirstScreenUpdateGroup + group), group % 3 == 0) << group;
     }
@@ -197,6 +196,30 @@ TEST_F(MainWindowTest, ToggleAllClearsAllThenSetsAllWhateverTheGroupsHold) {
             EXPECT_EQ((saved.*kScreenUpdateFlags[group]).get(), expectOn ? 1 : 0) << group;
             EXPECT_EQ(isChecked(kCmdFirstScreenUpdateGroup + group), expectOn) << group;
         }
+    }
+}
+
+// The stored flag, the window and the check mark agree at start and after
+// every use of the command, whichever way the flag was stored.
+TEST_F(MainWindowTest, AlwaysOnTopStoredFlagAndWindowAgreeFromStartOn) {
+    for (const std::uint8_t stored : {0, 1}) {
+        SCOPED_TRACE("ontop=" + std::to_string(stored));
+        settings.alwaysOnTop = stored;
+        open();
+        for (int use = 0; use <= 2; ++use) {
+            SCOPED_TRACE("after " + std::to_string(use) + " uses");
+            if (use > 0) {
+                window->triggerCommand(kCmdAlwaysOnTop);
+                EXPECT_EQ(savedSettings().alwaysOnTop.get(), settings.alwaysOnTop.get());
+            }
+            const bool onTop = (stored != 0) == (use % 2 == 0);
+            EXPECT_EQ(settings.alwaysOnTop.get(), onTop ? 1 : 0);
+            EXPECT_EQ(window->isTopmost(), onTop);
+            EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+            EXPECT_EQ(isChecked(kCmdAlwaysOnTop), onTop);
+            EXPECT_TRUE(window->isVisible());
+        }
+        TearDown();
     }
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -33,6 +35,33 @@ class ScratchFolder {
 
   private:
     std::filesystem::path path_;
+};
+
+// Points the user's configuration folder (XDG_CONFIG_HOME) at a scratch
+// folder for its lifetime; the old value comes back afterwards.
+class ScopedConfigHome {
+  public:
+    ScopedConfigHome() {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+            saved_ = old;
+        }
+        ::setenv("XDG_CONFIG_HOME", scratch_.path().c_str(), 1);
+    }
+    ~ScopedConfigHome() {
+        if (saved_) {
+            ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    ScopedConfigHome(const ScopedConfigHome&) = delete;
+    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+
+    const std::filesystem::path& path() const { return scratch_.path(); }
+
+  private:
+    ScratchFolder scratch_;
+    std::optional<std::string> saved_;
 };
 
 inline std::string fileText(const std::filesystem::path& path) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 
@@ -23,24 +26,10 @@ namespace {
 // Points the user's configuration folder at a scratch folder for one test.
 class StartupTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        savedConfigHome = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-        settingsFolder = settingsFolderFor(scratch.path());
-    }
-    void TearDown() override {
-        if (savedConfigHome) {
-            ::setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
-    }
     std::filesystem::path settingsFile() const { return settingsFolder / "settings.ini"; }
 
-    ScratchFolder scratch;
-    std::filesystem::path settingsFolder;
-    std::optional<std::string> savedConfigHome;
+    ScopedConfigHome configHome;
+    std::filesystem::path settingsFolder = settingsFolderFor(configHome.path());
 };
 
 TEST_F(StartupTest, FirstRunCreatesTheFoldersAndWritesEveryKey) {
@@ -71,7 +60,8 @@ TEST_F(StartupTest, SerialFailureIsShownBeforeTheMainWindowAndStartUpGoesOn) {
         MessageBoxWatcher::pressOk(box);
     });
     ASSERT_TRUE(app.startWithUserSettings());
-    EXPECT_EQ(texts, std::vector<std::string>{kFailedToOpenSerialPort});
+    EXPECT_EQ(texts, std::vector<std::string>{std::string(kFailedToOpenSerialPort) +
+                                              "\nttyNoSuchPort42 does not exist"});
     EXPECT_FALSE(windowExistedAtBox);
     EXPECT_EQ(app.linkMode(), LinkMode::Serial);
     ASSERT_NE(app.mainWindow(), nullptr);
@@ -119,6 +109,7 @@ TEST_F(StartupTest, DemoRunsOnTheSimulatedUnitWithoutTouchingTheSettingsFolder) 
 struct ProgramRun {
     int exitCode = -1;
     std::string output;
+    std::string errors;
 };
 
 ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment,
@@ -132,7 +123,21 @@ ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& e
     }
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString()};
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+// The program's own lines on a stream, without what Qt says there itself
+// (such as its note on a missing XDG_RUNTIME_DIR).
+std::vector<std::string> ownLines(const std::string& stream) {
+    std::vector<std::string> lines;
+    std::istringstream in(stream);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("tessivane-remote")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 QProcessEnvironment offscreenEnvironment() {
@@ -148,14 +153,64 @@ TEST(RemoteProgram, VersionAndHelp) {
     const ProgramRun help = runProgram({"--help"}, offscreenEnvironment());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--demo"), std::string::npos);
-    EXPECT_EQ(runProgram({"--bogus"}, offscreenEnvironment()).exitCode, 2);
 }
 
-TEST(RemoteProgram, NoConfigurationFolderLocationEndsWithExitCodeOne) {
-    QProcessEnvironment environment = offscreenEnvironment();
-    environment.remove("HOME");
-    environment.remove("XDG_CONFIG_HOME");
-    EXPECT_EQ(runProgram({}, environment).exitCode, 1);
+// A mistaken command line names what was not understood, then shows the usage.
+TEST(RemoteProgram, UnknownArgumentIsNamed) {
+    const struct {
+        const char* argument;
+        const char* said;
+    } cases[] = {
+        {"--bogus", "tessivane-remote: unknown option: \"--bogus\""},
+        {"demo", "tessivane-remote: unexpected argument: \"demo\""},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram({c.argument}, offscreenEnvironment());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(ownLines(run.errors), std::vector<std::string>{c.said});
+        EXPECT_NE(run.errors.find("usage: tessivane-remote"), std::string::npos);
+    }
+}
+
+// With too few file descriptors for a pseudo-terminal the demo cannot start:
+// the failure escapes start-up and must end the program with a failing status
+// and its reason, not as a normal exit. Six descriptors leave Qt's offscreen
+// platform room to start and none for the pseudo-terminal.
+TEST(RemoteProgram, FailureEscapingStartUpEndsWithAFailingStatusAndItsReason) {
+    QProcess process;
+    process.setProcessEnvironment(offscreenEnvironment());
+    process.setChildProcessModifier([] {
+        const rlimit few{6, 6};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    process.start(QString::fromUtf8(TESSIVANE_REMOTE_PATH), {"--demo"});
+    ASSERT_TRUE(process.waitForStarted(15000));
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        FAIL() << "the demo started although no pseudo-terminal could be had";
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    const auto lines = ownLines(process.readAllStandardError().toStdString());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("tessivane-remote: ")) << lines[0];
+}
+
+// A relative XDG_CONFIG_HOME counts as unset.
+TEST(RemoteProgram, NoConfigurationFolderLocationEndsWithExitCodeOneAndSaysWhy) {
+    for (const char* configHome : {"", "relative/config"}) {
+        SCOPED_TRACE(configHome);
+        QProcessEnvironment environment = offscreenEnvironment();
+        environment.remove("HOME");
+        environment.remove("XDG_CONFIG_HOME");
+        if (*configHome != '\0') {
+            environment.insert("XDG_CONFIG_HOME", configHome);
+        }
+        const ProgramRun run = runProgram({}, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(ownLines(run.errors), std::vector<std::string>{kNoConfigFolderMessage});
+    }
 }
 
 // SIGTERM and SIGINT end the program as closing its window does.

@@ -164,8 +164,9 @@ TEST_F(OpenSerialLink, FailuresEndInTheirMessages) {
     port.openSucceeds = true;
     port.failSetters = true;
     EXPECT_FALSE(openSerialLink(port, settings, messageBox));
-    EXPECT_EQ(messageBox.texts(),
-              (std::vector<std::string>{kFailedToOpenSerialPort, kErrorInitializingSerial}));
+    EXPECT_EQ(messageBox.texts(), (std::vector<std::string>{std::string(kFailedToOpenSerialPort) +
+                                                                "\ncannot open COM3: no such port",
+                                                            kErrorInitializingSerial}));
     EXPECT_EQ(messageBox.captions()[0], kAppCaption);
 }
 

@@ -1,6 +1,7 @@
 // The command line's commands, in process, against the simulated unit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,8 +105,55 @@ TEST_F(CliSession, FailuresGiveOneLineAndStatusOne) {
     EXPECT_EQ(err.str(), std::string("tessivane-cli: ") + kUnexpectedScreenData + "\n");
 
     EXPECT_EQ(run({"--port", "pts/99999", "press", "One"}), 1);
-    EXPECT_EQ(err.str(),
-              std::string("tessivane-cli: ") + kFailedToOpenSerialPort + " (pts/99999)\n");
+    EXPECT_EQ(err.str(), std::string("tessivane-cli: ") + kFailedToOpenSerialPort +
+                             " pts/99999 does not exist\n");
+}
+
+// Whatever the unit sends instead of a screen, the command ends with one
+// line and status 1 within 10 s, and asks again a bounded number of times.
+// Before, short replies kept re-arming the wait for good, and garbage or a
+// trickle kept the serial worker, and so the program's end, in one transfer.
+TEST_F(CliSession, NoScreenEverEndsTheCommandInTime) {
+    const std::string noScreen = "tessivane-cli: no screen from the unit within 5000 ms";
+    const struct {
+        const char* name;
+        sim::MisbehaviourSettings misbehaviour;
+        double bytesPerSecond;
+        std::string said;  // how the one line starts
+    } cases[] = {
+        {"short replies",
+         {Misbehaviour::ShortReply, 35, -1},
+         sim::kUnitLineBytesPerSecond,
+         noScreen + " (asked "},
+        {"garbage without end",
+         {Misbehaviour::GarbageBeforeDump, 4'000'000, -1},
+         sim::kUnitLineBytesPerSecond,
+         noScreen + "\n"},
+        {"a trickle of bytes",
+         {Misbehaviour::GarbageBeforeDump, 4'000'000, -1},
+         300.0,
+         noScreen + "\n"},
+    };
+    limits = CliLimits{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->stop();
+        unit.setMisbehaviour(c.misbehaviour);
+        server = std::make_unique<sim::PtyUnitServer>(
+            unit, sim::PtyUnitServerOptions{{}, c.bytesPerSecond});
+        settings.serialPort = server->slaveName();
+        const int requestsBefore = unit.screenRequestCount();
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run({"screen", "--ascii"}), 1);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(10));
+        const std::string said = err.str();
+        EXPECT_TRUE(said.starts_with(c.said)) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(out.str(), "");
+        EXPECT_LE(unit.screenRequestCount() - requestsBefore, 1 + limits.reRequests);
+    }
 }
 
 TEST_F(CliSession, AShortReplyIsRetriedWithinTheWait) {

@@ -13,10 +13,32 @@ cleanup() {
 }
 trap cleanup EXIT
 failures=0
+passes=0
 check() {  # check DESCRIPTION COMMAND...
     local what="$1"
     shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+    if "$@"; then
+        echo "ok: $what"
+        passes=$((passes + 1))
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+# Runs the CLI, keeping its status in $status and its stderr in $work/err.
+run_cli() {
+    set +e
+    "$cli" "$@" >"$work/out" 2>"$work/err"
+    status=$?
+    set -e
+}
+# Waits for the unit to log a key; it writes its log every 20 ms.
+key_reaches_unit() {
+    for _ in $(seq 100); do
+        grep -qx "key $1" "$work/sim.log" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 # Starts the simulated unit and sets $port to the name it prints first.
@@ -37,7 +59,7 @@ mkdir -p "$folder"
 printf '[communication]\nmode=SERIAL\nscreenrequestdelay=0\n' >"$folder/settings.ini"
 before=$(sha256sum "$folder/settings.ini")
 
-start_sim
+start_sim --log "$work/sim.log"
 check "simulated unit names its pty" test -e "/dev/$port"
 
 check "press exits 0" "$cli" --port "$port" press Program Four Two Enter
@@ -54,7 +76,34 @@ status=$?
 set -e
 check "a missing port exits 1" test "$status" -eq 1
 check "with one line on stderr" test "$(wc -l <"$work/err")" -eq 1
+check "the missing port is named with its cause" grep -q "pts/99999 does not exist" "$work/err"
 check "settings.ini is unchanged" test "$(sha256sum "$folder/settings.ini")" = "$before"
+
+# Absolute device paths, on the command line and in settings.ini, reach the unit whole.
+check "--port /dev/$port exits 0" "$cli" --port "/dev/$port" press SoftKey4Hold
+check "and the key reaches the unit" key_reaches_unit SoftKey4Hold
+abs_folder="$work/config-abs/Brindlewick/Brindlewick's Tessivane Remote"
+mkdir -p "$abs_folder"
+printf '[communication]\nmode=SERIAL\n[serial]\nport=/dev/%s\n' "$port" >"$abs_folder/settings.ini"
+abs_before=$(sha256sum "$abs_folder/settings.ini")
+check "port=/dev/$port in settings.ini exits 0" \
+    env XDG_CONFIG_HOME="$work/config-abs" "$cli" press SoftKey3Hold
+check "and the key reaches the unit" key_reaches_unit SoftKey3Hold
+check "and settings.ini still names /dev/$port" test "$(sha256sum "$abs_folder/settings.ini")" = "$abs_before"
+
+# Values the link cannot use are refused with status 2, naming what is accepted.
+for bad in "--baud 0" "--baud -1" "--baud garbage" "--parity oddd" "--flow rts" "--stopbits 3"; do
+    # shellcheck disable=SC2086
+    run_cli --port "$port" $bad press One
+    check "$bad exits 2" test "$status" -eq 2
+    check "$bad names the accepted values" grep -q "needs .*, not " "$work/err"
+done
+for number in abc -1 1.5 0; do
+    run_cli --port "$port" program "$number"
+    check "program $number exits 2" test "$status" -eq 2
+    check "program $number says what a number is" \
+        grep -q "program needs a number of 1 to 8 digits" "$work/err"
+done
 
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
@@ -66,5 +115,17 @@ set -e
 check "a silent unit exits 1" test "$status" -eq 1
 check "and says so in one line" grep -q "no screen from the unit within 5000 ms" "$work/err"
 
-echo "$(( 11 - failures )) passed, $failures failed"
+# A unit that always answers short is asked again a few times, not for good.
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+start_sim --misbehave short:35
+set +e
+timeout 10 "$cli" --port "$port" screen --ascii >/dev/null 2>"$work/err"
+status=$?
+set -e
+check "a unit answering short exits 1 within 10 s" test "$status" -eq 1
+check "with one line on stderr" test "$(wc -l <"$work/err")" -eq 1
+check "saying no screen came" grep -q "no screen from the unit within 5000 ms" "$work/err"
+
+echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <fstream>
@@ -168,9 +169,36 @@ TEST_F(IniFileTest, MissingFileLoadsAsEmptyDocument) {
     EXPECT_EQ(profile->text(), "");
 }
 
-TEST_F(IniFileTest, UnreadableFileDoesNotLoad) {
-    std::filesystem::create_directory(path_);
-    EXPECT_FALSE(IniProfile::load(path_).has_value());
+// Each thing in the file's place that must not load, with the reason given.
+// A FIFO would block a plain open until a writer came.
+TEST_F(IniFileTest, UnreadableFileDoesNotLoadAndSaysWhy) {
+    const struct {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+        std::errc reason;
+    } cases[] = {
+        {"directory", [](const auto& path) { std::filesystem::create_directory(path); },
+         std::errc::is_a_directory},
+        {"fifo", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         std::errc::invalid_argument},
+        {"over the size bound",
+         [](const auto& path) {
+             std::ofstream{path};
+             std::filesystem::resize_file(path, kLongestProfileBytes + 1);
+         },
+         std::errc::file_too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path_);
+        c.make(path_);
+        std::error_code error;
+        EXPECT_FALSE(IniProfile::load(path_, &error).has_value());
+        EXPECT_EQ(error, c.reason);
+    }
+    std::filesystem::remove_all(path_);
+    writeRaw("[a]\nb=" + std::string(kLongestProfileBytes - 8, 'x') + "\n");
+    EXPECT_TRUE(IniProfile::load(path_).has_value()) << "a file at the bound still loads";
 }
 
 TEST_F(IniFileTest, SaveReplacesTheFileAndLeavesNothingElse) {

@@ -116,6 +116,10 @@ termios PseudoTerminal::lineSettings() const {
     return settings;
 }
 
+void PseudoTerminal::setLineSettings(const termios& settings) {
+    checked(::tcsetattr(slaveKeeper_, TCSANOW, &settings), "tcsetattr");
+}
+
 std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint8_t seed) {
     std::vector<std::uint8_t> bytes(count);
     for (std::size_t i = 0; i < count; ++i) {

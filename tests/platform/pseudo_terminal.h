@@ -35,6 +35,8 @@ class PseudoTerminal {
     int masterFd() const { return master_; }
     // The line settings the port has put on the slave.
     termios lineSettings() const;
+    // Puts settings on the slave as another program would have left them.
+    void setLineSettings(const termios& settings);
 
   private:
     int master_ = -1;

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <serial.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <future>
 #include <limits>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/serial_open_error.h"
 #include "tests/platform/pseudo_terminal.h"
 
 namespace tessivane {
@@ -186,7 +189,7 @@ TEST(LibSerialPortClosed, RefusesIoAndBadSettings) {
     EXPECT_THROW(port.read(buffer, 1), serial::PortNotOpenedException);
     EXPECT_THROW(port.write(&byte, 1), serial::PortNotOpenedException);
     EXPECT_THROW(port.flush(), serial::PortNotOpenedException);
-    EXPECT_THROW(port.open(), std::invalid_argument);
+    EXPECT_THROW(port.open(), SerialOpenError);
 
     EXPECT_THROW(port.setBytesize(4), std::invalid_argument);
     EXPECT_THROW(port.setBytesize(9), std::invalid_argument);
@@ -195,8 +198,37 @@ TEST(LibSerialPortClosed, RefusesIoAndBadSettings) {
     EXPECT_THROW(port.setFlowcontrol(static_cast<FlowControl>(3)), std::invalid_argument);
 
     port.setPort("/nonexistent/tessivane-port");
-    EXPECT_THROW(port.open(), serial::IOException);
+    EXPECT_THROW(port.open(), SerialOpenError);
     EXPECT_FALSE(port.isOpen());
+}
+
+// The cause an open failure carries, on things that are really there (or not).
+TEST(LibSerialPortClosed, OpenFailuresCarryTheirCause) {
+    const struct {
+        std::string name;
+        OpenFailure cause;
+        int systemError;
+    } cases[] = {
+        {"", OpenFailure::NoName, 0},
+        {"/nonexistent/tessivane-port", OpenFailure::NoSuchDevice, ENOENT},
+        {"ttyNoSuchPort42", OpenFailure::NoSuchDevice, ENOENT},
+        {"/dev/null", OpenFailure::NotASerialDevice, ENOTTY},
+        {"/", OpenFailure::NotASerialDevice, EISDIR},
+        {std::string(PATH_MAX, 'n'), OpenFailure::NameTooLong, ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        LibSerialPort port;
+        port.setPort(c.name);
+        try {
+            port.open();
+            ADD_FAILURE() << "opened";
+        } catch (const SerialOpenError& error) {
+            EXPECT_EQ(error.cause(), c.cause) << error.what();
+            EXPECT_EQ(error.systemError(), c.systemError) << error.what();
+        }
+        EXPECT_FALSE(port.isOpen());
+    }
 }
 
 // ---------------------------------------------------------------- on a pty
@@ -336,7 +368,12 @@ TEST_F(LibSerialPortTest, SecondPortCannotOpenADeviceInUseUntilTheFirstCloses) {
     openOn(pty);
     LibSerialPort second;
     second.setPort(pty.devicePath());
-    EXPECT_THROW(second.open(), serial::IOException);
+    try {
+        second.open();
+        ADD_FAILURE() << "opened a port in use";
+    } catch (const SerialOpenError& error) {
+        EXPECT_EQ(error.cause(), OpenFailure::InUse);
+    }
     EXPECT_FALSE(second.isOpen());
     const termios line = pty.lineSettings();
     EXPECT_EQ(cfgetospeed(&line), B9600);
@@ -345,8 +382,39 @@ TEST_F(LibSerialPortTest, SecondPortCannotOpenADeviceInUseUntilTheFirstCloses) {
     port.close();
     second.open();
     EXPECT_TRUE(second.isOpen());
-    EXPECT_THROW(port.open(), serial::IOException);
+    EXPECT_THROW(port.open(), SerialOpenError);
     EXPECT_FALSE(port.isOpen());
+}
+
+// A terminal is given back as it was found: the link's raw mode would leave a
+// console or a modem line unusable for whoever opens it next.
+TEST_F(LibSerialPortTest, CloseGivesTheLineBackItsSettings) {
+    termios cooked = pty.lineSettings();
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    cooked.c_iflag |= ICRNL | IXON;
+    cooked.c_oflag |= OPOST | ONLCR;
+    cfsetispeed(&cooked, B9600);
+    cfsetospeed(&cooked, B9600);
+    pty.setLineSettings(cooked);
+    const termios before = pty.lineSettings();
+
+    const auto sameLine = [](const termios& a, const termios& b) {
+        return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+               a.c_lflag == b.c_lflag && cfgetospeed(&a) == cfgetospeed(&b);
+    };
+    openOn(pty);
+    ASSERT_FALSE(sameLine(pty.lineSettings(), before)) << "the link changed nothing to restore";
+    expectLinkWorks(pty);
+    port.close();
+    EXPECT_TRUE(sameLine(pty.lineSettings(), before));
+
+    // The same when the port object ends while open.
+    {
+        LibSerialPort scoped;
+        scoped.setPort(pty.devicePath());
+        scoped.open();
+    }
+    EXPECT_TRUE(sameLine(pty.lineSettings(), before));
 }
 
 TEST_F(LibSerialPortTest, FarEndHangingUpMidReadThrowsAndAReopenOnANewDeviceWorks) {

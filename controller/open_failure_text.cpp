@@ -1,0 +1,48 @@
+#include "controller/open_failure_text.h"
+
+#include <cstring>
+
+#include "platform/serial_open_error.h"
+
+namespace tessivane {
+
+namespace {
+
+std::string causeText(std::string_view port, const SerialOpenError& error) {
+    const std::string name(port);
+    switch (error.cause()) {
+        case OpenFailure::InUse:
+            return name + " is in use by another program";
+        case OpenFailure::NoPermission:
+            return "no permission to open " + name + ": add the user to the dialout group";
+        case OpenFailure::NoSuchDevice:
+            return name + " does not exist";
+        case OpenFailure::NotASerialDevice:
+            return name + " is not a serial device";
+        case OpenFailure::NoName:
+            return "no serial port is chosen";
+        case OpenFailure::NameTooLong:
+            return "the port name is longer than the system allows";
+        case OpenFailure::Other:
+            break;
+    }
+    if (error.systemError() != 0) {
+        return "cannot open " + name + ": " + std::strerror(error.systemError());
+    }
+    return "cannot open " + name + ": " + error.what();
+}
+
+}  // namespace
+
+std::string openFailureCause(std::string_view portName, const std::exception& error) {
+    if (const auto* open = dynamic_cast<const SerialOpenError*>(&error)) {
+        return causeText(portName, *open);
+    }
+    return "cannot open " + std::string(portName) + ": " + error.what();
+}
+
+std::string openFailureCause(std::string_view portName) {
+    return "cannot open " + std::string(portName);
+}
+
+}  // namespace tessivane
