@@ -22,13 +22,6 @@ constexpr SerialTimeouts kReceiveTimeouts{kNoInterByteTimeout, 3500, 0, 3500, 0}
 constexpr std::chrono::milliseconds kPauseBetweenReads{50};
 constexpr int kShortReplyExtraDelayMs = 500;
 
-// Held while the link is re-opened and around each of the worker's port
-// reads, so that the worker never starts a read on a half-opened port.
-std::mutex& serialLinkMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 // The leading decimal number of the text, like the C library's atoi.
 std::uint32_t leadingNumber(std::string_view text) {
     std::uint32_t number = 0;
@@ -71,7 +64,7 @@ FlowControl flowControlFromSetting(std::string_view text) {
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox) {
     std::string failure;
     {
-        std::lock_guard<std::mutex> lock(serialLinkMutex());
+        std::lock_guard<std::mutex> lock(port.linkLock());
         try {
             if (port.isOpen()) {
                 port.flush();
@@ -148,7 +141,7 @@ void TessivaneController::waitForScreenUpdateSwitch() {
 // once that the link is down.
 void TessivaneController::serialPortGone() {
     debugTrace("The serial port is gone; it stays closed until it is opened again");
-    std::lock_guard<std::mutex> lock(serialLinkMutex());
+    std::lock_guard<std::mutex> lock(port_.linkLock());
     if (port_.isOpen()) {
         port_.close();
     }
@@ -157,7 +150,7 @@ void TessivaneController::serialPortGone() {
 void TessivaneController::serialWorkerPass() {
     try {
         {
-            std::lock_guard<std::mutex> lock(serialLinkMutex());
+            std::lock_guard<std::mutex> lock(port_.linkLock());
             if (!port_.isOpen() || !isScreenUpdateOn() || port_.available() == 0) {
                 return;
             }
@@ -177,7 +170,7 @@ void TessivaneController::receiveSerialDump() {
     for (;;) {
         std::vector<std::uint8_t> chunk;
         {
-            std::lock_guard<std::mutex> lock(serialLinkMutex());
+            std::lock_guard<std::mutex> lock(port_.linkLock());
             if (port_.available() == 0) {
                 break;
             }
@@ -206,7 +199,7 @@ void TessivaneController::receiveSerialDump() {
         }
     } else if (!total.empty()) {
         {
-            std::lock_guard<std::mutex> lock(serialLinkMutex());
+            std::lock_guard<std::mutex> lock(port_.linkLock());
             port_.flush();
         }
         if (isShortReplyAskingForRetry(total.size())) {

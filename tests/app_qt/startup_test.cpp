@@ -177,6 +177,11 @@ TEST(RemoteProgram, UnknownArgumentIsNamed) {
 // and its reason, not as a normal exit. Six descriptors leave Qt's offscreen
 // platform room to start and none for the pseudo-terminal.
 TEST(RemoteProgram, FailureEscapingStartUpEndsWithAFailingStatusAndItsReason) {
+#ifdef TESSIVANE_UNDEFINED_SANITIZER
+    GTEST_SKIP() << "UBSan's type checks need file descriptors of their own: starved of them "
+                    "they report faults that are not there and end the program first. The plain "
+                    "and thread builds run this test.";
+#endif
     QProcess process;
     process.setProcessEnvironment(offscreenEnvironment());
     process.setChildProcessModifier([] {
