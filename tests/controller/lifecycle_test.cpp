@@ -67,9 +67,10 @@ TEST_F(Lifecycle, AVanishedPortIsClosedAndNotHammered) {
     auto controller = startController();
     port.vanish();
     ASSERT_TRUE(eventually([&] { return !port.isOpen(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the close's own wake
     const int waitsAfterClose = port.inputWaitCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LE(port.inputWaitCount(), waitsAfterClose + 1);
+    EXPECT_EQ(port.inputWaitCount(), waitsAfterClose);  // asleep, not polling
     press(*controller, kProgram);
     ASSERT_TRUE(eventually([&] { return !messageBox.texts().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
