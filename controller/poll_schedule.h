@@ -55,7 +55,6 @@ class PollSchedule {
     PollWork next(TimePoint now);
 
     std::vector<int> queuedPresses() const { return {presses_.begin(), presses_.end()}; }
-    bool isScreenRequestPlanned() const { return screenWanted_; }
     // Nothing queued, planned or to clear.
     bool isIdle() const;
 

@@ -117,7 +117,6 @@ class TessivaneController : public IPlugBase {
     const PanelIndices& panelIndices() const { return panel_; }
     SerialPort& serialPort() const { return port_; }
     MessageBox& messageBox() const { return messageBox_; }
-    WaitClock& clock() const { return clock_; }
 
     // Without worker threads, tests run the poll thread's work here: until
     // nothing is queued or planned, waiting on the clock between steps.
