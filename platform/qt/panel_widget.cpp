@@ -46,8 +46,7 @@ PanelWidget::~PanelWidget() {
 
 void PanelWidget::controlBecameDirty() {
     if (!tickingOrStarting_.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this, [this] { startTicking(); }, Qt::QueuedConnection);
+        mailbox_.post([this] { startTicking(); });
     }
 }
 

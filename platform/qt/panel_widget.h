@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/plug/igraphics.h"
+#include "platform/qt/gui_thread_mailbox.h"
 
 namespace tessivane {
 
@@ -44,6 +45,8 @@ class PanelWidget : public QWidget {
     // Set while ticks run or a start is on its way to the GUI thread, so a
     // stream of dirty marks posts one start.
     std::atomic<bool> tickingOrStarting_{false};
+    // Last, so it goes first: no start runs on a half-destroyed widget.
+    GuiThreadMailbox mailbox_;
 };
 
 }  // namespace tessivane

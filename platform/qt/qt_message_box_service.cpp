@@ -41,8 +41,7 @@ void QtMessageBoxService::showFromWorker(const std::string& caption, const std::
         return;
     }
     waiting_.push_back(request);
-    QMetaObject::invokeMethod(
-        &guiContext_, [this, request] { present(request); }, Qt::QueuedConnection);
+    mailbox_.post([this, request] { present(request); });
     answered_.wait(lock, [&] { return request->answered; });
 }
 

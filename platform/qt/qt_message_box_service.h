@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include "platform/message_box.h"
+#include "platform/qt/gui_thread_mailbox.h"
 
 class QMessageBox;
 
@@ -46,8 +47,9 @@ class QtMessageBoxService : public MessageBox {
     void runBox(const std::string& caption, const std::string& text);
     void answer(const std::shared_ptr<Request>& request);
 
-    // Queued calls die with it, so none reaches a destroyed service.
     QObject guiContext_;
+    // Queued presentations die with it, so none reaches a destroyed service.
+    GuiThreadMailbox mailbox_;
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     bool closed_ = false;                            // guarded by mutex_
