@@ -11,6 +11,7 @@ packages=(
     qt6-base-dev
     xvfb xdotool x11-apps imagemagick libxtst-dev libx11-dev
     clang-format
+    librtmidi-dev librtaudio-dev jackd2 libjack-jackd2-dev
 )
 
 missing=()

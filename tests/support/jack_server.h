@@ -1,0 +1,35 @@
+// A private JACK server on the dummy driver for tests that need MIDI or audio:
+// these machines have no sound hardware and no ALSA sequencer. Each server
+// gets a name of its own, and JACK_DEFAULT_SERVER points this process's
+// clients at it, so tests running side by side never meet.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tessivane::testing {
+
+class ScopedJackServer {
+  public:
+    // Starts `jackd --no-realtime -d dummy -r 48000` and waits until it
+    // answers. isRunning() is false when jackd is missing or never answered.
+    ScopedJackServer();
+    ~ScopedJackServer();
+    ScopedJackServer(const ScopedJackServer&) = delete;
+    ScopedJackServer& operator=(const ScopedJackServer&) = delete;
+
+    bool isRunning() const { return running_; }
+    const std::string& name() const { return name_; }
+    // A client name no other client of this process has had.
+    static std::string uniqueClientName(const std::string& stem);
+
+  private:
+    bool answers() const;
+
+    std::string name_;
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+}  // namespace tessivane::testing
