@@ -12,7 +12,8 @@
 
 namespace tessivane {
 
-RemoteApp::RemoteApp(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
+RemoteApp::RemoteApp(std::ostream& diagnostics)
+    : diagnostics_(diagnostics), midiSetup_(settings_, [this] { saveSettings(); }) {}
 
 RemoteApp::~RemoteApp() {
     shutDown();
@@ -35,7 +36,7 @@ bool RemoteApp::startWithUserSettings() {
         createSettingsFolder(folder);
         settingsPath_ = folder / kSettingsFileName;
     }
-    writeSettingsFile(settings_, *settingsPath_);
+    saveSettings();
     initializeDevicesAndController();
     openMainWindow();
     return true;
@@ -72,6 +73,13 @@ void RemoteApp::startDemo() {
     openSerialLink(serialPort_, settings_, messageBoxes_);
     initializeDevicesAndController();
     openMainWindow();
+}
+
+// The demo keeps its settings in memory only.
+void RemoteApp::saveSettings() {
+    if (settingsPath_) {
+        writeSettingsFile(settings_, *settingsPath_);
+    }
 }
 
 void RemoteApp::initializeDevicesAndController() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/main_window.h"
+#include "app/midi_setup.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
 #include "controller/tessivane_controller.h"
@@ -57,11 +58,13 @@ class RemoteApp {
     const AppSettings& settings() const { return settings_; }
     const std::optional<std::filesystem::path>& settingsPath() const { return settingsPath_; }
     LinkMode linkMode() const { return linkMode_; }
+    MidiSetup& midiSetup() { return midiSetup_; }
 
   private:
     void loadSettingsFile();
     void initializeDevicesAndController();
     void openMainWindow();
+    void saveSettings();
 
     std::ostream& diagnostics_;
     AppSettings settings_;
@@ -69,6 +72,7 @@ class RemoteApp {
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;
+    MidiSetup midiSetup_;
     SteadyWaitClock clock_;
     std::unique_ptr<sim::SimulatedUnit> demoUnit_;
     std::unique_ptr<sim::PtyUnitServer> demoServer_;
