@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 
 namespace tessivane {
 
@@ -46,7 +47,15 @@ PanelWidget::~PanelWidget() {
 
 void PanelWidget::controlBecameDirty() {
     if (!tickingOrStarting_.exchange(true)) {
-        mailbox_.post([this] { startTicking(); });
+        // Posted, not called: a mark can come from inside a frame tick. A
+        // worker's mark goes through the mailbox, whose hand-over the thread
+        // checker sees.
+        if (QThread::currentThread() == thread()) {
+            QMetaObject::invokeMethod(
+                this, [this] { startTicking(); }, Qt::QueuedConnection);
+        } else {
+            mailbox_.post([this] { startTicking(); });
+        }
     }
 }
 
