@@ -13,7 +13,8 @@ inline constexpr double kPassThroughGain = 0.25;
 inline constexpr const char* kStreamUnderflowText = "Stream underflow detected!";
 
 // The controller's processing of `frames` frames, two channels each way.
-using AudioProcessor = std::function<void(const double* const* inputs, double** outputs, int frames)>;
+using AudioProcessor =
+    std::function<void(const double* const* inputs, double** outputs, int frames)>;
 
 // Set at each stream start on the GUI thread while no stream runs; from then
 // on only the audio thread touches it.

@@ -92,13 +92,13 @@ bool AudioSetup::restartAudio() {
         stopAudioStream();
         return true;
     }
-    return startAudioStream(inputDevice, outputDevice, sampleRate, ioFrames,
-                            settings_.audioIn1 - 1, settings_.audioOut1 - 1);
+    return startAudioStream(inputDevice, outputDevice, sampleRate, ioFrames, settings_.audioIn1 - 1,
+                            settings_.audioOut1 - 1);
 }
 
 bool AudioSetup::startAudioStream(int inputDevice, int outputDevice, unsigned sampleRate,
                                   unsigned ioFrames, int firstInput, int firstOutput) {
-    if (!backend_) {
+    if (!backend_ || device(inputDevice) == nullptr || device(outputDevice) == nullptr) {
         return false;
     }
     stopAudioStream();
@@ -106,8 +106,8 @@ bool AudioSetup::startAudioStream(int inputDevice, int outputDevice, unsigned sa
     std::ostringstream trace;
     trace << "starting audio: " << sampleRate << " Hz, " << ioFrames << " frames per buffer, "
           << block << " per block, input " << inputDevice << " ("
-          << names_[static_cast<std::size_t>(inputDevice)] << "), output " << outputDevice
-          << " (" << names_[static_cast<std::size_t>(outputDevice)] << ")";
+          << names_[static_cast<std::size_t>(inputDevice)] << "), output " << outputDevice << " ("
+          << names_[static_cast<std::size_t>(outputDevice)] << ")";
     debugTrace(trace.str());
     callbackState_.reset(block, settings_.monoInput != 0);
 
@@ -119,9 +119,9 @@ bool AudioSetup::startAudioStream(int inputDevice, int outputDevice, unsigned sa
     params.firstOutput = static_cast<unsigned>(std::max(firstOutput, 0));
     params.sampleRate = sampleRate;
     params.bufferFrames = ioFrames;
-    const bool started = backend_->openStream(
-        params, [this](double* const* outputs, const double* const* inputs, unsigned frames,
-                       bool underflow) {
+    const bool started =
+        backend_->openStream(params, [this](double* const* outputs, const double* const* inputs,
+                                            unsigned frames, bool underflow) {
             runAudioCallback(callbackState_, processor_, outputs, inputs, frames, underflow, out_);
         });
     if (started) {

@@ -38,8 +38,8 @@ class AudioSetup {
     // Starts (or, with disableOutput, stops) the stream from the settings.
     // False when a device is not found or the start fails.
     bool restartAudio();
-    bool startAudioStream(int inputDevice, int outputDevice, unsigned sampleRate,
-                          unsigned ioFrames, int firstInput, int firstOutput);
+    bool startAudioStream(int inputDevice, int outputDevice, unsigned sampleRate, unsigned ioFrames,
+                          int firstInput, int firstOutput);
     // Stops and closes whatever stream is open.
     void stopAudioStream();
 

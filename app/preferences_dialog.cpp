@@ -282,8 +282,8 @@ void PreferencesDialog::fillAudioDeviceLists() {
         kPrefAudioOutputDevice, audio.audioOutputDeviceIndices(), settings_.audioOutDevice.view());
 
     // The first channel of a pair leaves room for the second.
-    const auto fillChannels = [&](int firstId, int secondId, unsigned channels,
-                                  std::uint16_t first, std::uint16_t second) {
+    const auto fillChannels = [&](int firstId, int secondId, unsigned channels, std::uint16_t first,
+                                  std::uint16_t second) {
         fill(list(firstId), numberTexts(1, static_cast<int>(channels) - 1));
         fill(list(secondId), numberTexts(1, static_cast<int>(channels)));
         list(firstId)->setCurrentIndex(first - 1 < list(firstId)->count() ? first - 1 : -1);

@@ -95,10 +95,10 @@ void RemoteApp::initializeDevicesAndController() {
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
     // MIDI ports open here once they exist.
     TessivaneController* controller = controller_.get();
-    audioSetup_.setProcessor([controller](const double* const* inputs, double** outputs,
-                                          int frames) {
-        controller->processAudio(inputs, outputs, frames);
-    });
+    audioSetup_.setProcessor(
+        [controller](const double* const* inputs, double** outputs, int frames) {
+            controller->processAudio(inputs, outputs, frames);
+        });
     if (settings_.disableOutput == 0) {
         audioSetup_.restartAudio();
     }
