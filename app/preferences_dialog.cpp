@@ -1,5 +1,7 @@
 #include "app/preferences_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -106,8 +108,11 @@ QPushButton* PreferencesDialog::button(int id) const {
 // character width across, an eighth of its height down), as the dialog was
 // first laid out.
 void PreferencesDialog::buildControls() {
+    // The average width of the letters, as dialog units have always been
+    // measured; a font's own average is narrower and clips the captions.
     const QFontMetrics metrics(font());
-    const double unitX = metrics.averageCharWidth() / 4.0;
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double unitX = metrics.horizontalAdvance(letters) / 52.0 / 4.0;
     const double unitY = metrics.height() / 8.0;
     const auto rect = [&](int x, int y, int w, int h) {
         return QRect(qRound(x * unitX), qRound(y * unitY), qRound(w * unitX), qRound(h * unitY));
@@ -126,8 +131,14 @@ void PreferencesDialog::buildControls() {
 
     const auto label = [&](const char* text, QRect at, Qt::Alignment alignment) {
         auto* caption = new QLabel(QString::fromUtf8(text), this);
-        caption->setGeometry(at);
         caption->setAlignment(alignment | Qt::AlignVCenter);
+        // Never narrower than its text; a right-aligned caption keeps its right edge.
+        QRect fitted = at;
+        fitted.setWidth(std::max(at.width(), caption->sizeHint().width()));
+        if (alignment & Qt::AlignRight) {
+            fitted.moveRight(at.right());
+        }
+        caption->setGeometry(fitted);
     };
     // A drop-down list: its box is one line high, whatever its drop-down height.
     const auto addList = [&](int id, const char* caption, int x, int y, int w) {
