@@ -113,8 +113,11 @@ class RtAudioBackend : public AudioBackend {
         if (!isStreamRunning()) {
             return;
         }
+        // A pass-through has nothing worth draining, and RtAudio's JACK
+        // stopStream waits on a condition without holding its mutex: the
+        // wake-up can be lost and the wait never end. Aborting skips that wait.
         try {
-            audio_->stopStream();
+            audio_->abortStream();
         } catch (const RtAudioError& error) {
             printError(error);
         }
