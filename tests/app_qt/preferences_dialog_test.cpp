@@ -99,7 +99,7 @@ class PreferencesDialogTest : public ::testing::Test {
         midi.listMidiPorts();
     }
 
-    std::unique_ptr<PreferencesDialog> makeDialog() {
+    std::unique_ptr<PreferencesDialog> makeDialog(bool show = true) {
         PreferencesContext context(settings, audio, midi);
         context.savedHotkeysEnabled = settings.hotkeysEnabled.get();
         context.driverNames = {"ALSA", "JACK"};
@@ -113,7 +113,9 @@ class PreferencesDialogTest : public ::testing::Test {
         };
         context.saveSettings = [this] { ++saves; };
         auto dialog = std::make_unique<PreferencesDialog>(std::move(context));
-        dialog->show();
+        if (show) {
+            dialog->show();
+        }
         return dialog;
     }
 
@@ -199,7 +201,12 @@ TEST_F(PreferencesDialogTest, DelayTextIsStoredOnlyWhenWhollyASignedNumber) {
         {"+25", 25, false}, {"007", 7, false}, {"-0", 0, false},        {"12.5", 0, true},
         {"", 0, true},      {" 100", 0, true}, {"2147483648", 0, true},
     };
-    auto dialog = makeDialog();
+    // Not shown: the box's own event loop would paint the whole dialog, and
+    // Qt's image conversions on its thread pool look like races to the
+    // thread checker. Still open means: not finished.
+    auto dialog = makeDialog(false);
+    int finished = 0;
+    QObject::connect(dialog.get(), &QDialog::finished, [&] { ++finished; });
     std::vector<QMessageBox*> shown;
     MessageBoxWatcher watcher([&](QMessageBox& box) {
         EXPECT_EQ(box.text(), "Invalid Screen Request Delay!");
@@ -215,7 +222,7 @@ TEST_F(PreferencesDialogTest, DelayTextIsStoredOnlyWhenWhollyASignedNumber) {
         dialog->button(kPrefApply)->click();
         EXPECT_EQ(settings.screenRequestDelay.get(), c.stored) << c.text.toStdString();
         EXPECT_EQ(shown.size(), c.refused ? 1u : 0u) << c.text.toStdString();
-        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(finished, 0);
     }
 }
 
