@@ -24,6 +24,13 @@ bool pulseServerRuns() {
     return std::filesystem::is_socket(std::filesystem::path(runtime) / "pulse" / "native", error);
 }
 
+// Without a sound card ALSA has nothing to offer, and asking it anyway fills
+// stderr with alsa-lib's complaints about a missing card 0.
+bool alsaHasDevices() {
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/snd", error);
+}
+
 RtAudio::Api defaultApi() {
     return pulseServerRuns() ? RtAudio::LINUX_PULSE : RtAudio::LINUX_ALSA;
 }
@@ -35,6 +42,9 @@ void printError(const RtAudioError& error) {
 class RtAudioBackend : public AudioBackend {
   public:
     explicit RtAudioBackend(RtAudio::Api api) {
+        if (api == RtAudio::LINUX_ALSA && !alsaHasDevices()) {
+            return;
+        }
         try {
             audio_ = std::make_unique<RtAudio>(api);
         } catch (const RtAudioError& error) {
