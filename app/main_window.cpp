@@ -100,8 +100,13 @@ void MainWindow::triggerCommand(int id) {
         case kCmdScreenUpdateEnabled:
             toggleScreenUpdate();
             break;
-        // Setup, Program Change, Check for Updates and the hot-key file
-        // commands: their dialogs and services are not part of the program yet.
+        case kCmdSetup:
+            if (setup_) {
+                setup_();
+            }
+            break;
+        // Program Change, Check for Updates and the hot-key file commands:
+        // their dialogs and services are not part of the program yet.
         default:
             break;
     }

@@ -39,6 +39,8 @@ class MainWindow : public QMainWindow {
 
     // Called once the window has been closed by the user (or a signal).
     void setClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
+    // Eventide > Setup runs the Preferences dialog through this.
+    void setSetupHandler(std::function<void()> handler) { setup_ = std::move(handler); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,6 +64,7 @@ class MainWindow : public QMainWindow {
     bool toggleAllNextState_ = false;
     bool windowTopmost_ = false;
     std::function<void()> closed_;
+    std::function<void()> setup_;
 };
 
 }  // namespace tessivane

@@ -6,6 +6,7 @@
 #include "controller/serial_link.h"
 #include "gui/build_panel.h"
 #include "platform/debug_trace.h"
+#include "platform/rtaudio_backend.h"
 #include "platform/settings_folder.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
@@ -13,7 +14,9 @@
 namespace tessivane {
 
 RemoteApp::RemoteApp(std::ostream& diagnostics)
-    : diagnostics_(diagnostics), midiSetup_(settings_, [this] { saveSettings(); }) {}
+    : diagnostics_(diagnostics),
+      midiSetup_(settings_, [this] { saveSettings(); }),
+      audioSetup_(settings_, makeRtAudioBackend) {}
 
 RemoteApp::~RemoteApp() {
     shutDown();
@@ -83,20 +86,53 @@ void RemoteApp::saveSettings() {
 }
 
 void RemoteApp::initializeDevicesAndController() {
-    // Audio API object, device probe, MIDI objects and port lists: not yet built.
+    audioSetup_.createAudioApi();
+    audioSetup_.listAudioDevices();
+    // MIDI objects and port lists: not yet built.
     ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
     deps.buildPanel = buildPanel;
     deps.linkMode = linkMode_;
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
-    // MIDI ports and the audio stream open here once they exist.
+    // MIDI ports open here once they exist.
+    TessivaneController* controller = controller_.get();
+    audioSetup_.setProcessor(
+        [controller](const double* const* inputs, double** outputs, int frames) {
+            controller->processAudio(inputs, outputs, frames);
+        });
+    if (settings_.disableOutput == 0) {
+        audioSetup_.restartAudio();
+    }
 }
 
 void RemoteApp::openMainWindow() {
     window_ = std::make_unique<MainWindow>(*controller_, settings_, settingsPath_);
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
+    window_->setSetupHandler([this] { runPreferences(); });
     window_->centreOnScreen();
     window_->show();
     window_->applyStartupCheckMarks();
+}
+
+PreferencesContext RemoteApp::preferencesContext() {
+    savedHotkeysEnabled_.exchange(settings_.hotkeysEnabled.get());
+    PreferencesContext context(settings_, audioSetup_, midiSetup_);
+    context.savedHotkeysEnabled = savedHotkeysEnabled_.load();
+    context.driverNames = rtAudioDriverNames();
+    context.serialPorts = listSerialPorts(serialFolders_);
+    context.setLinkMode = [this](LinkMode mode) {
+        linkMode_ = mode;
+        controller_->setLinkMode(mode);
+    };
+    context.openSerialLink = [this] { openSerialLink(serialPort_, settings_, messageBoxes_); };
+    context.saveSettings = [this] { saveSettings(); };
+    return context;
+}
+
+void RemoteApp::runPreferences() {
+    PreferencesDialog dialog(preferencesContext(), window_.get());
+    if (dialog.exec() == QDialog::Accepted) {
+        saveSettings();
+    }
 }
 
 int RemoteApp::run() {
@@ -124,6 +160,8 @@ void RemoteApp::shutDown() {
         return;
     }
     shutDown_ = true;
+    // The audio callback calls into the controller: it ends first.
+    audioSetup_.stopAudioStream();
     messageBoxes_.shutdown();
     window_.reset();
     // The audio stream stops and the MIDI ports close here once they exist.

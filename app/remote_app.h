@@ -2,18 +2,23 @@
 // Everything here runs on the GUI thread, after the QApplication exists.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "app/audio_setup.h"
 #include "app/main_window.h"
 #include "app/midi_setup.h"
+#include "app/preferences_dialog.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
 #include "controller/tessivane_controller.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
+#include "platform/serial_port_list.h"
 #include "platform/wait_clock.h"
 
 namespace tessivane {
@@ -59,6 +64,16 @@ class RemoteApp {
     const std::optional<std::filesystem::path>& settingsPath() const { return settingsPath_; }
     LinkMode linkMode() const { return linkMode_; }
     MidiSetup& midiSetup() { return midiSetup_; }
+    AudioSetup& audioSetup() { return audioSetup_; }
+
+    // Eventide > Setup: the Preferences dialog, modal; settings.ini is
+    // written after OK.
+    void runPreferences();
+    // What the Preferences dialog works on. Hot-keys are suspended from
+    // here on: the user's switch is kept in savedHotkeysEnabled.
+    PreferencesContext preferencesContext();
+    // Where the Port list looks for serial devices.
+    void setSerialPortFolders(SerialPortFolders folders) { serialFolders_ = std::move(folders); }
 
   private:
     void loadSettingsFile();
@@ -73,6 +88,9 @@ class RemoteApp {
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;
     MidiSetup midiSetup_;
+    AudioSetup audioSetup_;
+    std::atomic<std::uint8_t> savedHotkeysEnabled_{1};
+    SerialPortFolders serialFolders_;
     SteadyWaitClock clock_;
     std::unique_ptr<sim::SimulatedUnit> demoUnit_;
     std::unique_ptr<sim::PtyUnitServer> demoServer_;

@@ -1,0 +1,174 @@
+#include "platform/rtaudio_backend.h"
+
+#include <RtAudio.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace tessivane {
+
+namespace {
+
+// A pulse server listens on PULSE_SERVER or on the user's runtime socket;
+// RtAudio's pulse API reports a device even without one.
+bool pulseServerRuns() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') {
+        return true;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_socket(std::filesystem::path(runtime) / "pulse" / "native", error);
+}
+
+// Without a sound card ALSA has nothing to offer, and asking it anyway fills
+// stderr with alsa-lib's complaints about a missing card 0.
+bool alsaHasDevices() {
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/snd", error);
+}
+
+RtAudio::Api defaultApi() {
+    return pulseServerRuns() ? RtAudio::LINUX_PULSE : RtAudio::LINUX_ALSA;
+}
+
+void printError(const RtAudioError& error) {
+    error.printMessage();
+}
+
+class RtAudioBackend : public AudioBackend {
+  public:
+    explicit RtAudioBackend(RtAudio::Api api) {
+        if (api == RtAudio::LINUX_ALSA && !alsaHasDevices()) {
+            return;
+        }
+        try {
+            audio_ = std::make_unique<RtAudio>(api);
+        } catch (const RtAudioError& error) {
+            printError(error);
+        }
+    }
+
+    ~RtAudioBackend() override {
+        stopStream();
+        closeStream();
+    }
+
+    std::vector<AudioDeviceInfo> devices() override {
+        std::vector<AudioDeviceInfo> found;
+        if (!audio_) {
+            return found;
+        }
+        try {
+            const unsigned count = audio_->getDeviceCount();
+            for (unsigned index = 0; index < count; ++index) {
+                const RtAudio::DeviceInfo info = audio_->getDeviceInfo(index);
+                AudioDeviceInfo device;
+                device.name = info.name;
+                device.probed = info.probed;
+                if (info.probed) {
+                    device.inputChannels = info.inputChannels;
+                    device.outputChannels = info.outputChannels;
+                    device.sampleRates = info.sampleRates;
+                }
+                found.push_back(std::move(device));
+            }
+        } catch (const RtAudioError& error) {
+            printError(error);
+        }
+        return found;
+    }
+
+    // None of the Linux APIs has a driver control panel.
+    bool hasControlPanel() const override { return false; }
+    void openControlPanel() override {}
+
+    bool openStream(const AudioStreamParams& params, AudioBufferCallback callback) override {
+        if (!audio_) {
+            return false;
+        }
+        closeStream();
+        callback_ = std::move(callback);
+        RtAudio::StreamParameters output;
+        output.deviceId = params.outputDevice;
+        output.nChannels = 2;
+        output.firstChannel = params.firstOutput;
+        RtAudio::StreamParameters input;
+        input.deviceId = params.inputDevice;
+        input.nChannels = 2;
+        input.firstChannel = params.firstInput;
+        RtAudio::StreamOptions options;
+        options.flags = RTAUDIO_NONINTERLEAVED;
+        options.streamName = "Tessivane Remote";
+        unsigned frames = params.bufferFrames;
+        try {
+            audio_->openStream(&output, &input, RTAUDIO_FLOAT64, params.sampleRate, &frames,
+                               &RtAudioBackend::onBuffer, this, &options);
+            audio_->startStream();
+            return true;
+        } catch (const RtAudioError& error) {
+            printError(error);
+        }
+        closeStream();
+        return false;
+    }
+
+    bool isStreamOpen() const override { return audio_ && audio_->isStreamOpen(); }
+    bool isStreamRunning() const override { return audio_ && audio_->isStreamRunning(); }
+
+    void stopStream() override {
+        if (!isStreamRunning()) {
+            return;
+        }
+        // A pass-through has nothing worth draining, and RtAudio's JACK
+        // stopStream waits on a condition without holding its mutex: the
+        // wake-up can be lost and the wait never end. Aborting skips that wait.
+        try {
+            audio_->abortStream();
+        } catch (const RtAudioError& error) {
+            printError(error);
+        }
+    }
+
+    void closeStream() override {
+        if (!isStreamOpen()) {
+            return;
+        }
+        try {
+            audio_->closeStream();
+        } catch (const RtAudioError& error) {
+            printError(error);
+        }
+    }
+
+  private:
+    // Non-interleaved: each channel's samples follow the previous channel's.
+    static int onBuffer(void* outputBuffer, void* inputBuffer, unsigned frames, double,
+                        RtAudioStreamStatus status, void* self) {
+        auto* backend = static_cast<RtAudioBackend*>(self);
+        auto* out = static_cast<double*>(outputBuffer);
+        const auto* in = static_cast<const double*>(inputBuffer);
+        double* outputs[2] = {out, out + frames};
+        const double* inputs[2] = {in, in == nullptr ? nullptr : in + frames};
+        backend->callback_(outputs, inputs, frames, (status & RTAUDIO_OUTPUT_UNDERFLOW) != 0);
+        return 0;
+    }
+
+    std::unique_ptr<RtAudio> audio_;
+    AudioBufferCallback callback_;
+};
+
+}  // namespace
+
+std::vector<std::string> rtAudioDriverNames() {
+    return {defaultApi() == RtAudio::LINUX_PULSE ? "PulseAudio" : "ALSA", "JACK"};
+}
+
+std::unique_ptr<AudioBackend> makeRtAudioBackend(int driverIndex) {
+    return std::make_unique<RtAudioBackend>(driverIndex == 1 ? RtAudio::UNIX_JACK : defaultApi());
+}
+
+}  // namespace tessivane
