@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -85,6 +86,21 @@ bool ScopedJackServer::answers() const {
     }
     const int status = waitFor(lsp);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool jackdInstalled() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    std::size_t begin = 0;
+    while (begin <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', begin), folders.size());
+        const std::string folder = folders.substr(begin, end - begin);
+        if (!folder.empty() && access((folder + "/jackd").c_str(), X_OK) == 0) {
+            return true;
+        }
+        begin = end + 1;
+    }
+    return false;
 }
 
 std::string ScopedJackServer::uniqueClientName(const std::string& stem) {

@@ -32,4 +32,20 @@ class ScopedJackServer {
     bool running_ = false;
 };
 
+// Whether jackd can be found on PATH: a test that needs JACK skips only when
+// it cannot, and fails when jackd is there but does not start.
+bool jackdInstalled();
+
+// Starts `server` for a test: true when it runs; otherwise the test has been
+// skipped (no jackd) or failed, and the caller returns.
+#define TESSIVANE_REQUIRE_JACK(server)                        \
+    do {                                                      \
+        if (!(server).isRunning()) {                          \
+            if (!::tessivane::testing::jackdInstalled()) {    \
+                GTEST_SKIP() << "jackd is not installed";     \
+            }                                                 \
+            FAIL() << "jackd is installed but did not start"; \
+        }                                                     \
+    } while (false)
+
 }  // namespace tessivane::testing

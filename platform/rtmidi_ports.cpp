@@ -1,0 +1,163 @@
+#include "platform/rtmidi_ports.h"
+
+#include <RtMidi.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace tessivane {
+
+namespace {
+
+// RtMidi's default API is ALSA on Linux, whose constructor throws when the
+// machine has no sequencer; JACK is the one other API it is built with here.
+template <class Port, class... Args>
+std::unique_ptr<Port> createPort(const Args&... args) {
+    for (const RtMidi::Api api : {RtMidi::UNSPECIFIED, RtMidi::UNIX_JACK}) {
+        try {
+            return std::make_unique<Port>(api, args...);
+        } catch (const RtMidiError& error) {
+            error.printMessage();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> portNamesOf(RtMidi& midi) {
+    std::vector<std::string> names;
+    try {
+        const unsigned count = midi.getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            names.push_back(midi.getPortName(i));
+        }
+    } catch (const RtMidiError& error) {
+        error.printMessage();
+    }
+    return names;
+}
+
+bool openPortOf(RtMidi& midi, unsigned index, const std::string& portName) {
+    try {
+        midi.openPort(index, portName);
+    } catch (const RtMidiError& error) {
+        error.printMessage();
+        return false;
+    }
+    return midi.isPortOpen();
+}
+
+bool openVirtualPortOf(RtMidi& midi, const std::string& portName) {
+    try {
+        midi.openVirtualPort(portName);
+    } catch (const RtMidiError& error) {
+        error.printMessage();
+        return false;
+    }
+    return true;
+}
+
+class RtMidiInput final : public MidiInput {
+  public:
+    explicit RtMidiInput(std::unique_ptr<RtMidiIn> in) : in_(std::move(in)) {
+        in_->setCallback(&RtMidiInput::deliver, this);
+        in_->ignoreTypes(false, true, true);
+    }
+    ~RtMidiInput() override {
+        setHandler({});
+        in_.reset();  // ends the library's thread while this object is whole
+    }
+
+    std::vector<std::string> portNames() override { return portNamesOf(*in_); }
+    void closePort() override { in_->closePort(); }
+    bool openPort(unsigned index, const std::string& portName) override {
+        return openPortOf(*in_, index, portName);
+    }
+    bool openVirtualPort(const std::string& portName) override {
+        return openVirtualPortOf(*in_, portName);
+    }
+
+    // RtMidi's own cancelCallback does not wait for a call in progress, so the
+    // library keeps calling deliver() and the handler is swapped under the
+    // lock that every call holds.
+    void setHandler(Handler handler) override {
+        std::lock_guard lock(handlerMutex_);
+        handler_ = std::move(handler);
+    }
+
+  private:
+    static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self) {
+        auto* input = static_cast<RtMidiInput*>(self);
+        std::lock_guard lock(input->handlerMutex_);
+        if (!input->handler_ || message == nullptr) {
+            return;
+        }
+        // Nothing may unwind into the library's C thread.
+        try {
+            input->handler_(timeStamp, message->data(), message->size());
+        } catch (...) {
+            std::fputs("MIDI input handler failed\n", stderr);
+        }
+    }
+
+    std::mutex handlerMutex_;
+    Handler handler_;  // guarded by handlerMutex_
+    std::unique_ptr<RtMidiIn> in_;
+};
+
+// Several threads send (key messages, screen requests, the MIDI thru) and the
+// library's JACK output is a single-writer ring buffer: one lock for all.
+class RtMidiOutput final : public MidiOutput {
+  public:
+    explicit RtMidiOutput(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
+
+    std::vector<std::string> portNames() override {
+        std::lock_guard lock(mutex_);
+        return portNamesOf(*out_);
+    }
+    void closePort() override {
+        std::lock_guard lock(mutex_);
+        virtualPortOpen_ = false;
+        out_->closePort();
+    }
+    bool openPort(unsigned index, const std::string& portName) override {
+        std::lock_guard lock(mutex_);
+        return openPortOf(*out_, index, portName);
+    }
+    bool openVirtualPort(const std::string& portName) override {
+        std::lock_guard lock(mutex_);
+        virtualPortOpen_ = openVirtualPortOf(*out_, portName);
+        return virtualPortOpen_;
+    }
+    void sendMessage(const std::uint8_t* bytes, std::size_t size) override {
+        std::lock_guard lock(mutex_);
+        if (size == 0 || !(out_->isPortOpen() || virtualPortOpen_)) {
+            return;
+        }
+        try {
+            out_->sendMessage(bytes, size);
+        } catch (const RtMidiError& error) {
+            error.printMessage();
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unique_ptr<RtMidiOut> out_;  // guarded by mutex_
+    bool virtualPortOpen_ = false;    // guarded by mutex_; isPortOpen() ignores such ports
+};
+
+}  // namespace
+
+MidiClients openRtMidiClients(const std::string& inputClientName,
+                              const std::string& outputClientName) {
+    MidiClients clients;
+    if (auto in = createPort<RtMidiIn>(inputClientName, kMidiInputQueueSize)) {
+        clients.input = std::make_unique<RtMidiInput>(std::move(in));
+    }
+    if (auto out = createPort<RtMidiOut>(outputClientName)) {
+        clients.output = std::make_unique<RtMidiOutput>(std::move(out));
+    }
+    return clients;
+}
+
+}  // namespace tessivane
