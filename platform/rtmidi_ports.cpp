@@ -11,11 +11,11 @@ namespace {
 
 // RtMidi's default API is ALSA on Linux, whose constructor throws when the
 // machine has no sequencer; JACK is the one other API it is built with here.
-template <class Port, class... Args>
-std::unique_ptr<Port> createPort(const Args&... args) {
+template <class Client, class... Args>
+std::unique_ptr<Client> createClient(const Args&... args) {
     for (const RtMidi::Api api : {RtMidi::UNSPECIFIED, RtMidi::UNIX_JACK}) {
         try {
-            return std::make_unique<Port>(api, args...);
+            return std::make_unique<Client>(api, args...);
         } catch (const RtMidiError& error) {
             error.printMessage();
         }
@@ -151,10 +151,10 @@ class RtMidiOutput final : public MidiOutput {
 MidiClients openRtMidiClients(const std::string& inputClientName,
                               const std::string& outputClientName) {
     MidiClients clients;
-    if (auto in = createPort<RtMidiIn>(inputClientName, kMidiInputQueueSize)) {
+    if (auto in = createClient<RtMidiIn>(inputClientName, kMidiInputQueueSize)) {
         clients.input = std::make_unique<RtMidiInput>(std::move(in));
     }
-    if (auto out = createPort<RtMidiOut>(outputClientName)) {
+    if (auto out = createClient<RtMidiOut>(outputClientName)) {
         clients.output = std::make_unique<RtMidiOutput>(std::move(out));
     }
     return clients;
