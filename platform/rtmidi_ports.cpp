@@ -58,14 +58,26 @@ bool openVirtualPortOf(RtMidi& midi, const std::string& portName) {
 
 class RtMidiInput final : public MidiInput {
   public:
-    explicit RtMidiInput(std::unique_ptr<RtMidiIn> in) : in_(std::move(in)) {
-        in_->setCallback(&RtMidiInput::deliver, this);
-        in_->ignoreTypes(false, true, true);
+    // The library may start its thread as soon as the client exists, and
+    // hands it this object through memory of its own that no checker sees:
+    // so the object is whole before the client is made, and the thread's
+    // start orders the two. Nothing when no client can be made.
+    static std::unique_ptr<RtMidiInput> create(const std::string& clientName) {
+        auto input = std::unique_ptr<RtMidiInput>(new RtMidiInput);
+        input->in_ = createClient<RtMidiIn>(clientName, kMidiInputQueueSize);
+        if (!input->in_) {
+            return nullptr;
+        }
+        input->in_->setCallback(&RtMidiInput::deliver, input.get());
+        input->in_->ignoreTypes(false, true, true);
+        return input;
     }
     ~RtMidiInput() override {
         setHandler({});
         in_.reset();  // ends the library's thread while this object is whole
     }
+    RtMidiInput(const RtMidiInput&) = delete;
+    RtMidiInput& operator=(const RtMidiInput&) = delete;
 
     std::vector<std::string> portNames() override { return portNamesOf(*in_); }
     void closePort() override { in_->closePort(); }
@@ -85,6 +97,8 @@ class RtMidiInput final : public MidiInput {
     }
 
   private:
+    RtMidiInput() = default;
+
     static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self) {
         auto* input = static_cast<RtMidiInput*>(self);
         std::lock_guard lock(input->handlerMutex_);
@@ -151,9 +165,7 @@ class RtMidiOutput final : public MidiOutput {
 MidiClients openRtMidiClients(const std::string& inputClientName,
                               const std::string& outputClientName) {
     MidiClients clients;
-    if (auto in = createClient<RtMidiIn>(inputClientName, kMidiInputQueueSize)) {
-        clients.input = std::make_unique<RtMidiInput>(std::move(in));
-    }
+    clients.input = RtMidiInput::create(inputClientName);
     if (auto out = createClient<RtMidiOut>(outputClientName)) {
         clients.output = std::make_unique<RtMidiOutput>(std::move(out));
     }

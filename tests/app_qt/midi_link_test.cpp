@@ -40,6 +40,10 @@ class MessageRecorder {
     MidiInput::Handler handler() {
         return [this](double, const std::uint8_t* bytes, std::size_t size) {
             std::lock_guard lock(mutex_);
+            if (Bytes(bytes, bytes + size) == kProbe) {
+                probed_ = true;  // probes still on their way are no case's business
+                return;
+            }
             messages_.emplace_back(bytes, bytes + size);
         };
     }
@@ -47,10 +51,17 @@ class MessageRecorder {
         std::lock_guard lock(mutex_);
         return messages_;
     }
+    bool probed() const {
+        std::lock_guard lock(mutex_);
+        return probed_;
+    }
+    // A note-off on channel 1, which passes with both channels at "all".
+    inline static const Bytes kProbe{0x80, 1, 0};
 
   private:
     mutable std::mutex mutex_;
     std::vector<Bytes> messages_;
+    bool probed_ = false;
 };
 
 class MidiLinkTest : public ::testing::Test {
@@ -131,6 +142,18 @@ class MidiLinkTest : public ::testing::Test {
         return true;
     }
 
+    // JACK joins ports some periods after it is asked to and drops what is
+    // sent before: screen requests go until a dump has come back whole.
+    void waitForLink() {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            app->controller()->requestScreen(0);
+            if (QTest::qWaitFor([&] { return displayShowsUnitScreen(); }, 1000)) {
+                return;
+            }
+        }
+        FAIL() << "no dump came back over MIDI";
+    }
+
     // Sends one key and waits until the unit has it, its screen changed.
     void pressKeyOnUnit(int paramIndex) {
         const std::size_t before = unit.receivedKeys().size();
@@ -142,6 +165,7 @@ class MidiLinkTest : public ::testing::Test {
     ScopedJackServer jack;
     ScopedConfigHome configHome;
     sim::SimulatedUnit unit;
+    MessageRecorder recorder;  // outlives the unit's input, which may call it
     MidiClients unitClients;
     std::unique_ptr<sim::MidiUnitServer> server;
     std::unique_ptr<RemoteApp> app;
@@ -151,6 +175,7 @@ TEST_F(MidiLinkTest, KeysAndRequestsLeaveAsSysexAndDumpsAreDecodedWholeOrInPiece
     serveUnit(0);
     startRemote("SYSEX");
     ASSERT_EQ(app->linkMode(), LinkMode::Sysex);
+    waitForLink();
 
     const struct {
         std::size_t pieceSize;
@@ -179,6 +204,7 @@ TEST_F(MidiLinkTest, KeysAndRequestsLeaveAsSysexAndDumpsAreDecodedWholeOrInPiece
 TEST_F(MidiLinkTest, TheDumpAfterABrokenOneIsDecoded) {
     serveUnit(1024);
     startRemote("SYSEX");
+    waitForLink();
     const struct {
         sim::Misbehaviour mode;
         int key;
@@ -199,10 +225,16 @@ TEST_F(MidiLinkTest, TheDumpAfterABrokenOneIsDecoded) {
 // remote by its input and output channel settings.
 TEST_F(MidiLinkTest, NoteOnPassesByTheInputChannelAndLeavesOnTheOutputChannel) {
     startRemote("SYSEX");
-    MessageRecorder recorder;
     unitClients.input->setHandler(recorder.handler());
     // The live settings, changed as the Preferences dialog changes them.
     AppSettings& settings = const_cast<AppSettings&>(app->settings());
+    // Both ways joined: a probe went out of the unit, through the remote and back.
+    for (int attempt = 0; attempt < 30 && !recorder.probed(); ++attempt) {
+        const Bytes& probe = MessageRecorder::kProbe;
+        unitClients.output->sendMessage(probe.data(), probe.size());
+        static_cast<void>(QTest::qWaitFor([&] { return recorder.probed(); }, 1000));
+    }
+    ASSERT_TRUE(recorder.probed());
     const Bytes noteOn{0x94, 60, 100};
     const struct {
         std::uint16_t inChannel;
@@ -229,6 +261,7 @@ TEST_F(MidiLinkTest, NoteOnPassesByTheInputChannelAndLeavesOnTheOutputChannel) {
         std::vector<Bytes> got(all.begin() + static_cast<long>(before), all.end() - 1);
         EXPECT_EQ(got, c.expected) << "in " << c.inChannel << " out " << c.outChannel;
     }
+    unitClients.input->setHandler({});  // before the recorder goes
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,12 +96,17 @@ class Received {
             arrived_.notify_all();
         };
     }
-    Bytes next() {
+    // The first message of a dump's length, if one comes within `limit`.
+    std::optional<Bytes> dump(std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
-        arrived_.wait(lock, [&] { return !messages_.empty(); });
-        Bytes first = std::move(messages_.front());
-        messages_.erase(messages_.begin());
-        return first;
+        const auto whole = [&] {
+            return std::find_if(messages_.begin(), messages_.end(),
+                                [](const Bytes& message) { return message.size() == kDumpLength; });
+        };
+        if (!arrived_.wait_for(lock, limit, [&] { return whole() != messages_.end(); })) {
+            return std::nullopt;
+        }
+        return *whole();
     }
 
   private:
@@ -121,18 +128,26 @@ TEST(UnitSimOnMidi, NamesItsPortsAndAnswersAScreenRequestInPieces) {
     EXPECT_EQ(sim.readLine(), "midi-out " + client + "-out:out");
     EXPECT_EQ(sim.readLine(), "midi-in " + client + "-in:in");
 
+    Received received;  // outlives the input that calls it
     MidiClients remote = openRtMidiClients(ScopedJackServer::uniqueClientName("remote-in"),
                                            ScopedJackServer::uniqueClientName("remote-out"));
     ASSERT_TRUE(remote.input && remote.output);
-    Received received;
     remote.input->setHandler(received.handler());
     const auto inputs = remote.input->portNames();
     const auto outputs = remote.output->portNames();
     ASSERT_TRUE(remote.input->openPort(indexOf(inputs, client + "-out:out"), "in"));
     ASSERT_TRUE(remote.output->openPort(indexOf(outputs, client + "-in:in"), "out"));
 
-    remote.output->sendSysex(kScreenRequest.data(), kScreenRequest.size());
-    const Bytes dump = received.next();
+    // JACK joins ports some periods after it is asked to, and what is sent
+    // before is lost (a dump may lose its first pieces): the request is
+    // repeated until a whole dump comes.
+    std::optional<Bytes> answer;
+    for (int attempt = 0; attempt < 30 && !answer; ++attempt) {
+        remote.output->sendSysex(kScreenRequest.data(), kScreenRequest.size());
+        answer = received.dump(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(answer) << "no answer to 30 screen requests";
+    const Bytes& dump = *answer;
     ASSERT_EQ(dump.size(), kDumpLength);
     EXPECT_TRUE(isDumpStart(dump, 0));
     EXPECT_EQ(dump.back(), kSysexEnd);

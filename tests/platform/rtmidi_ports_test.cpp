@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -43,6 +44,13 @@ class Received {
     std::vector<Bytes> messages_;
 };
 
+// A JACK period (1024 frames at 48 kHz, 21 ms) carries about 4 KiB of MIDI and
+// the library drops what does not fit, so a dump or a piece of one goes in a
+// period of its own, as the simulated unit sends them.
+void pausePeriod() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
 // A sender with a port of its own, and a receiver whose input is connected to it.
 struct ConnectedPair {
     ConnectedPair() {
@@ -50,6 +58,12 @@ struct ConnectedPair {
                                    ScopedJackServer::uniqueClientName("sender-out"));
         receiver = openRtMidiClients(ScopedJackServer::uniqueClientName("receiver-in"),
                                      ScopedJackServer::uniqueClientName("receiver-out"));
+    }
+    // The handler may refer to what the test made after the pair.
+    ~ConnectedPair() {
+        if (receiver.input) {
+            receiver.input->setHandler({});
+        }
     }
     // False (with the test failed) when the two cannot be connected.
     bool connect(MidiInput::Handler handler) {
@@ -61,7 +75,6 @@ struct ConnectedPair {
             ADD_FAILURE() << "no virtual output port";
             return false;
         }
-        receiver.input->setHandler(std::move(handler));
         const std::vector<std::string> names = receiver.input->portNames();
         const auto found = std::find_if(names.begin(), names.end(), [](const std::string& name) {
             return name.find("sender-out") != std::string::npos;
@@ -70,9 +83,36 @@ struct ConnectedPair {
             ADD_FAILURE() << "the sender's port is not listed";
             return false;
         }
-        return receiver.input->openPort(static_cast<unsigned>(found - names.begin()), "in");
+        if (!receiver.input->openPort(static_cast<unsigned>(found - names.begin()), "in")) {
+            ADD_FAILURE() << "cannot open the sender's port";
+            return false;
+        }
+        waitUntilConnected();
+        // Probes still on their way are not the test's business.
+        receiver.input->setHandler([handler = std::move(handler)](
+                                       double time, const std::uint8_t* bytes, std::size_t size) {
+            if (Bytes(bytes, bytes + size) != kProbe) {
+                handler(time, bytes, size);
+            }
+        });
+        return true;
+    }
+    // JACK joins two ports between periods, some time after the call that
+    // asks it to: what is sent before may be lost. A probe is repeated until
+    // one comes through.
+    void waitUntilConnected() {
+        std::atomic<bool> arrived{false};
+        receiver.input->setHandler(
+            [&](double, const std::uint8_t*, std::size_t) { arrived.store(true); });
+        while (!arrived.load()) {
+            send(kProbe);
+            pausePeriod();
+        }
+        receiver.input->setHandler({});
     }
     void send(const Bytes& bytes) { sender.output->sendMessage(bytes.data(), bytes.size()); }
+
+    inline static const Bytes kProbe{0x94, 0, 0};
 
     MidiClients sender;
     MidiClients receiver;
@@ -117,6 +157,7 @@ TEST(RtMidiOverJack, PiecesOfOneSysexArriveAsOneMessage) {
     for (std::size_t at = 0; at < dump.size(); at += 1024) {
         const std::size_t end = std::min(at + 1024, dump.size());
         pair.send(Bytes(dump.begin() + at, dump.begin() + end));
+        pausePeriod();
     }
     pair.send({0x94, 60, 0});
     const std::vector<Bytes> messages = received.waitFor(2);
@@ -156,6 +197,7 @@ TEST(RtMidiOverJack, NoCallOfARemovedHandler) {
     Received later;
     pair.receiver.input->setHandler(later.handler());
     later.waitFor(1);
+    pair.receiver.input->setHandler({});  // before `later` goes
     sending.store(false);
     sender.join();
     EXPECT_EQ(oldCalls.load(), callsAtRemoval);
