@@ -2,19 +2,35 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 #include "app/settings_store.h"
 #include "controller/serial_link.h"
 #include "gui/build_panel.h"
 #include "platform/debug_trace.h"
 #include "platform/rtaudio_backend.h"
+#include "platform/rtmidi_ports.h"
 #include "platform/settings_folder.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 
 namespace tessivane {
 
+namespace {
+
+MidiClients openMidiClientsByEnvironment() {
+    const char* name = std::getenv(kMidiClientVariable);
+    if (name == nullptr || *name == '\0') {
+        return openRtMidiClients();
+    }
+    return openRtMidiClients(std::string(name) + "-in", std::string(name) + "-out");
+}
+
+}  // namespace
+
 RemoteApp::RemoteApp(std::ostream& diagnostics)
     : diagnostics_(diagnostics),
+      midiReceiver_(settings_, messageBoxes_),
       midiSetup_(settings_, [this] { saveSettings(); }),
       audioSetup_(settings_, makeRtAudioBackend) {}
 
@@ -85,15 +101,26 @@ void RemoteApp::saveSettings() {
     }
 }
 
+// The MIDI input handler is in place before the controller exists, and the
+// ports open only once it does: the receiver drops what comes before it has a
+// target. The program runs on without MIDI objects (the library said why).
 void RemoteApp::initializeDevicesAndController() {
     audioSetup_.createAudioApi();
     audioSetup_.listAudioDevices();
-    // MIDI objects and port lists: not yet built.
+    midiSetup_.openMidiClients(openMidiClientsByEnvironment(),
+                               [this](double, const std::uint8_t* bytes, std::size_t size) {
+                                   midiReceiver_.receive(bytes, size);
+                               });
+    midiSetup_.listMidiPorts();
     ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
     deps.buildPanel = buildPanel;
     deps.linkMode = linkMode_;
+    deps.sysexOut = midiSetup_.output();
+    deps.midiOut = midiSetup_.output();
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
-    // MIDI ports open here once they exist.
+    midiReceiver_.setTarget(controller_.get());
+    midiSetup_.selectMidiInput();
+    midiSetup_.selectMidiOutput();
     TessivaneController* controller = controller_.get();
     audioSetup_.setProcessor(
         [controller](const double* const* inputs, double** outputs, int frames) {
@@ -153,8 +180,10 @@ void RemoteApp::requestQuit() {
     }
 }
 
-// No thread may wait on a box while the controller joins its threads, and the
-// window lets go of the GUI before the controller destroys it. Nothing is saved.
+// No thread may wait on a box while the controller joins its threads or the
+// MIDI input handler is removed, and the window lets go of the GUI before the
+// controller destroys it. Once the handler is removed no MIDI call can reach
+// the controller. Nothing is saved.
 void RemoteApp::shutDown() {
     if (shutDown_) {
         return;
@@ -164,7 +193,8 @@ void RemoteApp::shutDown() {
     audioSetup_.stopAudioStream();
     messageBoxes_.shutdown();
     window_.reset();
-    // The audio stream stops and the MIDI ports close here once they exist.
+    midiSetup_.closePorts();
+    midiReceiver_.setTarget(nullptr);
     controller_.reset();
     if (demoServer_) {
         demoServer_->stop();

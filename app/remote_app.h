@@ -15,6 +15,7 @@
 #include "app/preferences_dialog.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
+#include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
@@ -30,6 +31,9 @@ class PtyUnitServer;
 
 inline constexpr const char* kNoAppDataFolderTrace =
     "could not retrieve the user's application data directory!";
+// Names the MIDI clients NAME-in and NAME-out instead of RtMidi's usual names,
+// so that several remotes (tests side by side) can share one JACK server.
+inline constexpr const char* kMidiClientVariable = "TESSIVANE_MIDI_CLIENT";
 inline constexpr const char* kNoConfigFolderMessage =
     "tessivane-remote: no configuration folder: set HOME, or XDG_CONFIG_HOME to an absolute path";
 
@@ -87,6 +91,8 @@ class RemoteApp {
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;
+    // Outlives the set-up, whose MIDI input calls it until the set-up is gone.
+    SysexReceiver midiReceiver_;
     MidiSetup midiSetup_;
     AudioSetup audioSetup_;
     std::atomic<std::uint8_t> savedHotkeysEnabled_{1};

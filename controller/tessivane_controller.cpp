@@ -17,6 +17,7 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       settings_(deps.settings),
       clock_(deps.clock),
       messageBox_(deps.messageBox),
+      midiOut_(deps.midiOut),
       pollHotKeys_(std::move(deps.pollHotKeys)),
       linkMode_(deps.linkMode) {
     processController.store(this);

@@ -14,9 +14,11 @@
 
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
+#include "controller/midi_input_target.h"
 #include "controller/panel_targets.h"
 #include "controller/poll_schedule.h"
 #include "platform/message_box.h"
+#include "platform/midi_message_out.h"
 #include "platform/plug/iplug_base.h"
 #include "platform/serial_port.h"
 #include "platform/sysex_out.h"
@@ -59,13 +61,14 @@ struct ControllerDeps {
     WaitClock& clock;
     MessageBox& messageBox;
     SysexOut* sysexOut = nullptr;
+    MidiMessageOut* midiOut = nullptr;  // the MIDI thru's way out; null: no thru
     PanelBuilder buildPanel;            // empty: a panel without controls
     std::function<void()> pollHotKeys;  // empty: no hot-keys
     LinkMode linkMode = LinkMode::None;
     bool startWorkerThreads = true;  // tests drive the work by hand
 };
 
-class TessivaneController : public IPlugBase {
+class TessivaneController : public IPlugBase, public MidiInputTarget {
   public:
     explicit TessivaneController(ControllerDeps deps);
     ~TessivaneController() override;
@@ -107,7 +110,10 @@ class TessivaneController : public IPlugBase {
 
     // Decodes a dump from its header on (kDumpPayloadMinimum bytes readable)
     // and hands the image to the display.
-    void decodeScreenDump(const std::uint8_t* payload);
+    void decodeScreenDump(const std::uint8_t* payload) override;
+    // The MIDI thru: a short message from the MIDI input leaves on the MIDI
+    // output, on the channel midiOutChannel says. The MIDI input's thread.
+    void midiMessageReceived(const ShortMidiMessage& message) override;
 
     LinkMode linkMode() const { return linkMode_.load(); }
     void setLinkMode(LinkMode mode) { linkMode_.store(mode); }
@@ -148,6 +154,7 @@ class TessivaneController : public IPlugBase {
     const AppSettings& settings_;
     WaitClock& clock_;
     MessageBox& messageBox_;
+    MidiMessageOut* midiOut_;
     std::function<void()> pollHotKeys_;
     PanelIndices panel_;
     // The controls the worker threads reach, found once when the panel is built.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi_message_out.h"
 #include "platform/sysex_out.h"
 
 namespace tessivane {
@@ -24,6 +25,10 @@ class MidiPorts {
     // Opens port `index` of portNames() under the local name `portName`.
     // False when it cannot (the library has printed why); no port is open then.
     virtual bool openPort(unsigned index, const std::string& portName) = 0;
+    // Opens a port of this client's own, named `portName`, for other programs
+    // to connect to (the simulated unit offers its ports this way). False when
+    // the MIDI system cannot.
+    virtual bool openVirtualPort(const std::string& portName) = 0;
 };
 
 class MidiInput : public MidiPorts {
@@ -37,12 +42,8 @@ class MidiInput : public MidiPorts {
     virtual void setHandler(Handler handler) = 0;
 };
 
-class MidiOutput : public MidiPorts, public SysexOut {
+class MidiOutput : public MidiPorts, public MidiMessageOut, public SysexOut {
   public:
-    // One whole message (a System Exclusive message whole, from F0 to F7).
-    // Nothing is sent, and nothing reported, without an open port. Returns
-    // once the driver has taken the message.
-    virtual void sendMessage(const std::uint8_t* bytes, std::size_t size) = 0;
     void sendSysex(const std::uint8_t* data, std::size_t size) override { sendMessage(data, size); }
 };
 

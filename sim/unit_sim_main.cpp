@@ -1,6 +1,7 @@
-// tessivane-unit-sim: a simulated Eventide H8000 on a pseudo-terminal. The
-// first line of output is the slave device relative to /dev ("pts/3"), for a
-// remote to open as its serial port; the unit then serves until SIGINT or SIGTERM.
+// tessivane-unit-sim: a simulated Eventide H8000 on a pseudo-terminal, or with
+// --midi on MIDI ports. The first output is where a remote finds the unit: the
+// slave device relative to /dev ("pts/3"), or the two MIDI port names; the
+// unit then serves until SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtmidi_ports.h"
+#include "sim/midi_unit_server.h"
 #include "sim/misbehaviour.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
@@ -25,9 +28,13 @@ using tessivane::sim::MisbehaviourSettings;
 constexpr std::string_view kUsage =
     "usage: tessivane-unit-sim [--link PATH] [--misbehave MODE[:N]] [--misbehave-times K]\n"
     "                         [--log FILE] [--screen-png FILE]\n"
+    "                         [--midi [--midi-piece-size N] [--midi-client NAME]]\n"
     "\n"
     "Serves a simulated Eventide H8000 on a new pseudo-terminal and prints its\n"
     "slave device relative to /dev (e.g. pts/3) on the first line.\n"
+    "With --midi it serves on MIDI ports instead (JACK where there is no ALSA\n"
+    "sequencer) and prints two lines: \"midi-out PORT\", the port a remote takes\n"
+    "as its MIDI Input Device, and \"midi-in PORT\", its MIDI Output Device.\n"
     "\n"
     "  --link PATH           keep a symbolic link at PATH pointing at the current\n"
     "                        slave device; the device changes after close-mid-dump\n"
@@ -39,6 +46,11 @@ constexpr std::string_view kUsage =
     "  --log FILE            append a line per received key (\"key Program\") and\n"
     "                        per screen request (\"screen request\") to FILE\n"
     "  --screen-png FILE     keep FILE holding the unit's screen as a 240x64 PNG\n"
+    "  --midi                serve on MIDI ports rather than a pseudo-terminal\n"
+    "  --midi-piece-size N   send replies in MIDI messages of N bytes, as the\n"
+    "                        unit's MIDI does (1024); 0 (default) sends them whole\n"
+    "  --midi-client NAME    MIDI client names NAME-in and NAME-out (default\n"
+    "                        tessivane-unit-sim)\n"
     "  --help                show this text\n";
 
 struct CommandLine {
@@ -47,6 +59,9 @@ struct CommandLine {
     std::string logPath;
     std::string screenPngPath;
     bool help = false;
+    bool midi = false;
+    tessivane::sim::MidiUnitServerOptions midiServer;
+    std::string midiClient = "tessivane-unit-sim";
 };
 
 std::optional<int> parseCount(std::string_view text) {
@@ -82,6 +97,15 @@ bool applyOption(CommandLine& line, std::string_view option, std::string_view va
         line.misbehaviour.times = times;
         return true;
     }
+    if (option == "--midi-piece-size") {
+        const auto size = parseCount(value);
+        line.midiServer.pieceSize = static_cast<std::size_t>(size.value_or(0));
+        return size.has_value();
+    }
+    if (option == "--midi-client") {
+        line.midiClient = std::string(value);
+        return !value.empty();
+    }
     if (option == "--misbehave-times") {
         const auto times = parseCount(value);
         line.misbehaviour.times = times.value_or(-1);
@@ -96,6 +120,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             line.help = true;
+            continue;
+        }
+        if (option == "--midi") {
+            line.midi = true;
             continue;
         }
         if (i + 1 >= argc || !applyOption(line, option, argv[i + 1])) {
@@ -131,6 +159,26 @@ void serveUntilStopped(const sigset_t& stopSignals, const tessivane::sim::Simula
     }
 }
 
+// Opens the unit's own ports for a remote to connect to. JACK names a port
+// "client:port", and that is the name the remote lists.
+int serveOnMidi(const CommandLine& line, const sigset_t& stopSignals,
+                tessivane::sim::SimulatedUnit& unit, tessivane::sim::UnitRecorder& recorder) {
+    const std::string inClient = line.midiClient + "-in";
+    const std::string outClient = line.midiClient + "-out";
+    tessivane::MidiClients clients = tessivane::openRtMidiClients(inClient, outClient);
+    if (!clients.input || !clients.output || !clients.input->openVirtualPort("in") ||
+        !clients.output->openVirtualPort("out")) {
+        std::cerr << "tessivane-unit-sim: no MIDI ports (is a JACK server running?)\n";
+        return 1;
+    }
+    tessivane::sim::MidiUnitServer server(unit, *clients.input, *clients.output, line.midiServer);
+    std::cout << "midi-out " << outClient << ":out\n"
+              << "midi-in " << inClient << ":in" << std::endl;
+    serveUntilStopped(stopSignals, unit, recorder);
+    server.stop();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,8 +195,11 @@ int main(int argc, char** argv) {
     try {
         tessivane::sim::SimulatedUnit unit;
         unit.setMisbehaviour(commandLine->misbehaviour);
-        tessivane::sim::PtyUnitServer server(unit, commandLine->server);
         tessivane::sim::UnitRecorder recorder(commandLine->logPath, commandLine->screenPngPath);
+        if (commandLine->midi) {
+            return serveOnMidi(*commandLine, stopSignals, unit, recorder);
+        }
+        tessivane::sim::PtyUnitServer server(unit, commandLine->server);
         std::cout << server.slaveName() << std::endl;
         serveUntilStopped(stopSignals, unit, recorder);
     } catch (const std::exception& error) {

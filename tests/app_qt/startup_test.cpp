@@ -19,6 +19,7 @@
 #include "controller/serial_link.h"
 #include "platform/settings_folder.h"
 #include "tests/app_qt/qt_test_support.h"
+#include "tests/support/jack_server.h"
 
 namespace tessivane::testing {
 namespace {
@@ -78,6 +79,32 @@ TEST_F(StartupTest, StoredSysexModeSelectsTheSysexLinkAndOpensNoPort) {
     EXPECT_EQ(app.linkMode(), LinkMode::Sysex);
     EXPECT_EQ(app.controller()->linkMode(), LinkMode::Sysex);
     EXPECT_FALSE(app.controller()->serialPort().isOpen());
+}
+
+// No ALSA sequencer (none on these machines) and no JACK server: the MIDI
+// objects are absent or have no ports, there is nothing to choose, and the
+// window opens all the same, its keys going nowhere without a crash.
+TEST_F(StartupTest, WithoutAnyMidiSystemTheWindowStillOpens) {
+    ::setenv("JACK_DEFAULT_SERVER", ScopedJackServer::uniqueClientName("no-server").c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);  // nor may the JACK library start one
+    AppSettings stored;
+    stored.mode = "SYSEX";
+    stored.midiInDevice = "unit:out";
+    ASSERT_TRUE(createSettingsFolder(settingsFolder));
+    ASSERT_TRUE(writeSettingsFile(stored, settingsFile()));
+
+    RemoteApp app;
+    ASSERT_TRUE(app.startWithUserSettings());
+    const auto noPorts = [](const std::vector<std::string>& names) {
+        return names.empty() || names == std::vector<std::string>{kMidiPortOff};
+    };
+    EXPECT_TRUE(noPorts(app.midiSetup().midiInputPortNames()));
+    EXPECT_TRUE(noPorts(app.midiSetup().midiOutputPortNames()));
+    ASSERT_NE(app.mainWindow(), nullptr);
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    EXPECT_TRUE(app.controller()->sendTableKey(12));
+    QTimer::singleShot(0, [&] { app.mainWindow()->close(); });
+    EXPECT_EQ(app.run(), 0);
 }
 
 // Closing the window ends the loop; the controller and its threads are gone

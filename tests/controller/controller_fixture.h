@@ -21,6 +21,7 @@ class ControllerFixture : public ::testing::Test {
         port.setOpenState(true);
         ControllerDeps deps{port, settings, clock, messageBox};
         deps.sysexOut = &sysex;
+        deps.midiOut = midiOut;
         deps.buildPanel = panel.builder();
         deps.linkMode = mode;
         deps.startWorkerThreads = false;
@@ -50,6 +51,7 @@ class ControllerFixture : public ::testing::Test {
     ManualClock clock{log};
     RecordingMessageBox messageBox{log};
     RecordingSysexOut sysex{log};
+    MidiMessageOut* midiOut = nullptr;
     AppSettings settings;
     TestPanel panel;
 };

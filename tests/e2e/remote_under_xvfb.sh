@@ -190,6 +190,9 @@ move_to 200 370
 xdotool click --repeat 2 --delay 80 1
 wait_until 5 more_requests_than "$requests"
 sleep 0.15  # the dump takes about 0.37 s: cut it in the middle
+# What the MIDI and audio libraries said at start-up (no MIDI system here) is
+# not the program's doing: only lines written from here on count.
+lines_at_cut=$(wc -l <"$work/remote.out")
 kill -KILL "$sim_pid"
 wait "$sim_pid" 2>/dev/null
 sim_pid=""
@@ -201,8 +204,9 @@ ticks=$(($(cpu_ticks) - ticks_before))
 echo "measured: $ticks CPU ticks of $(getconf CLK_TCK) a second over 5 s after the line vanished"
 # 0.2 % of a core over 5 s is 10 ms: one tick.
 check "with the line gone the idle program uses under 0.2 % of a core" test "$ticks" -le 1
-check "and writes at most a few trace lines" test "$(grep -cv QStandardPaths "$work/remote.out")" -le 3 ||
-    sed 's/^/  | /' "$work/remote.out"
+lines_since_cut() { tail -n +$((lines_at_cut + 1)) "$work/remote.out"; }
+check "and writes at most a few trace lines" test "$(lines_since_cut | grep -cv QStandardPaths)" -le 3 ||
+    lines_since_cut | sed 's/^/  | /'
 visible_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l; }
 click_at 127 68
 check "a press on the dead link opens a message box" wait_until 5 has_box

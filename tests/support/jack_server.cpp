@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -20,6 +23,8 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kAnswerPoll = std::chrono::milliseconds(50);
+constexpr int kStartAttempts = 5;
+constexpr auto kRetryPause = std::chrono::milliseconds(300);
 
 pid_t spawn(std::vector<std::string> arguments, bool quiet) {
     std::vector<char*> argv;
@@ -48,26 +53,61 @@ int waitFor(pid_t pid) {
     return status;
 }
 
+// A second jackd on the machine may wait for the first to end before it
+// answers, or give up, so test programs running side by side take turns: each
+// holds this lock from before its server starts until the server has ended.
+int lockServerTurn() {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tessivane-jackd.lock").string();
+    const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    return fd;
+}
+
 }  // namespace
 
-ScopedJackServer::ScopedJackServer() : name_("tessivane-test-" + std::to_string(getpid())) {
-    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+// JACK keeps a machine-wide table of eight servers, and frees the entry of a
+// server that was killed only when a server of the same name starts again.
+// Taking turns, the tests can reuse a few fixed names, so a test killed with
+// its server running never leaves the table full. A jackd started just after
+// another one ended now and then gives up at once; the next name is tried.
+ScopedJackServer::ScopedJackServer() : turnLock_(lockServerTurn()) {
+    for (int attempt = 0; attempt < kStartAttempts && !running_; ++attempt) {
+        name_ = "tessivane-test-" + std::to_string(attempt);
+        if (turnLock_ < 0) {
+            name_ += "-" + std::to_string(getpid());  // no turns: names of its own
+        }
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        running_ = start();
+        if (!running_) {
+            std::this_thread::sleep_for(kRetryPause);
+        }
+    }
+}
+
+bool ScopedJackServer::start() {
     pid_ = spawn({"jackd", "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000"}, true);
     if (pid_ < 0) {
-        return;
+        return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (answers()) {
-            running_ = true;
-            return;
+            return true;
         }
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;  // jackd gave up
-            return;
+            return false;
         }
         std::this_thread::sleep_for(kAnswerPoll);
     }
+    kill(pid_, SIGTERM);
+    waitFor(pid_);
+    pid_ = -1;
+    return false;
 }
 
 // The server is gone, and its shared memory released, once jackd has exited.
@@ -75,6 +115,9 @@ ScopedJackServer::~ScopedJackServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitFor(pid_);
+    }
+    if (turnLock_ >= 0) {
+        close(turnLock_);  // the next program's turn
     }
 }
 
@@ -85,6 +128,21 @@ bool ScopedJackServer::answers() const {
     }
     const int status = waitFor(lsp);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool jackdInstalled() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    std::size_t begin = 0;
+    while (begin <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', begin), folders.size());
+        const std::string folder = folders.substr(begin, end - begin);
+        if (!folder.empty() && access((folder + "/jackd").c_str(), X_OK) == 0) {
+            return true;
+        }
+        begin = end + 1;
+    }
+    return false;
 }
 
 std::string ScopedJackServer::uniqueClientName(const std::string& stem) {

@@ -1,0 +1,175 @@
+#include "platform/rtmidi_ports.h"
+
+#include <RtMidi.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace tessivane {
+
+namespace {
+
+// RtMidi's default API is ALSA on Linux, whose constructor throws when the
+// machine has no sequencer; JACK is the one other API it is built with here.
+template <class Client, class... Args>
+std::unique_ptr<Client> createClient(const Args&... args) {
+    for (const RtMidi::Api api : {RtMidi::UNSPECIFIED, RtMidi::UNIX_JACK}) {
+        try {
+            return std::make_unique<Client>(api, args...);
+        } catch (const RtMidiError& error) {
+            error.printMessage();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> portNamesOf(RtMidi& midi) {
+    std::vector<std::string> names;
+    try {
+        const unsigned count = midi.getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            names.push_back(midi.getPortName(i));
+        }
+    } catch (const RtMidiError& error) {
+        error.printMessage();
+    }
+    return names;
+}
+
+bool openPortOf(RtMidi& midi, unsigned index, const std::string& portName) {
+    try {
+        midi.openPort(index, portName);
+    } catch (const RtMidiError& error) {
+        error.printMessage();
+        return false;
+    }
+    return midi.isPortOpen();
+}
+
+bool openVirtualPortOf(RtMidi& midi, const std::string& portName) {
+    try {
+        midi.openVirtualPort(portName);
+    } catch (const RtMidiError& error) {
+        error.printMessage();
+        return false;
+    }
+    return true;
+}
+
+class RtMidiInput final : public MidiInput {
+  public:
+    // The library may start its thread as soon as the client exists, and
+    // hands it this object through memory of its own that no checker sees:
+    // so the object is whole before the client is made, and the thread's
+    // start orders the two. Nothing when no client can be made.
+    static std::unique_ptr<RtMidiInput> create(const std::string& clientName) {
+        auto input = std::unique_ptr<RtMidiInput>(new RtMidiInput);
+        input->in_ = createClient<RtMidiIn>(clientName, kMidiInputQueueSize);
+        if (!input->in_) {
+            return nullptr;
+        }
+        input->in_->setCallback(&RtMidiInput::deliver, input.get());
+        input->in_->ignoreTypes(false, true, true);
+        return input;
+    }
+    ~RtMidiInput() override {
+        setHandler({});
+        in_.reset();  // ends the library's thread while this object is whole
+    }
+    RtMidiInput(const RtMidiInput&) = delete;
+    RtMidiInput& operator=(const RtMidiInput&) = delete;
+
+    std::vector<std::string> portNames() override { return portNamesOf(*in_); }
+    void closePort() override { in_->closePort(); }
+    bool openPort(unsigned index, const std::string& portName) override {
+        return openPortOf(*in_, index, portName);
+    }
+    bool openVirtualPort(const std::string& portName) override {
+        return openVirtualPortOf(*in_, portName);
+    }
+
+    // RtMidi's own cancelCallback does not wait for a call in progress, so the
+    // library keeps calling deliver() and the handler is swapped under the
+    // lock that every call holds.
+    void setHandler(Handler handler) override {
+        std::lock_guard lock(handlerMutex_);
+        handler_ = std::move(handler);
+    }
+
+  private:
+    RtMidiInput() = default;
+
+    static void deliver(double timeStamp, std::vector<unsigned char>* message, void* self) {
+        auto* input = static_cast<RtMidiInput*>(self);
+        std::lock_guard lock(input->handlerMutex_);
+        if (!input->handler_ || message == nullptr) {
+            return;
+        }
+        // Nothing may unwind into the library's C thread.
+        try {
+            input->handler_(timeStamp, message->data(), message->size());
+        } catch (...) {
+            std::fputs("MIDI input handler failed\n", stderr);
+        }
+    }
+
+    std::mutex handlerMutex_;
+    Handler handler_;  // guarded by handlerMutex_
+    std::unique_ptr<RtMidiIn> in_;
+};
+
+// Several threads send (key messages, screen requests, the MIDI thru) and the
+// library's JACK output is a single-writer ring buffer: one lock for all.
+class RtMidiOutput final : public MidiOutput {
+  public:
+    explicit RtMidiOutput(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
+
+    std::vector<std::string> portNames() override {
+        std::lock_guard lock(mutex_);
+        return portNamesOf(*out_);
+    }
+    void closePort() override {
+        std::lock_guard lock(mutex_);
+        virtualPortOpen_ = false;
+        out_->closePort();
+    }
+    bool openPort(unsigned index, const std::string& portName) override {
+        std::lock_guard lock(mutex_);
+        return openPortOf(*out_, index, portName);
+    }
+    bool openVirtualPort(const std::string& portName) override {
+        std::lock_guard lock(mutex_);
+        virtualPortOpen_ = openVirtualPortOf(*out_, portName);
+        return virtualPortOpen_;
+    }
+    void sendMessage(const std::uint8_t* bytes, std::size_t size) override {
+        std::lock_guard lock(mutex_);
+        if (size == 0 || !(out_->isPortOpen() || virtualPortOpen_)) {
+            return;
+        }
+        try {
+            out_->sendMessage(bytes, size);
+        } catch (const RtMidiError& error) {
+            error.printMessage();
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unique_ptr<RtMidiOut> out_;  // guarded by mutex_
+    bool virtualPortOpen_ = false;    // guarded by mutex_; isPortOpen() ignores such ports
+};
+
+}  // namespace
+
+MidiClients openRtMidiClients(const std::string& inputClientName,
+                              const std::string& outputClientName) {
+    MidiClients clients;
+    clients.input = RtMidiInput::create(inputClientName);
+    if (auto out = createClient<RtMidiOut>(outputClientName)) {
+        clients.output = std::make_unique<RtMidiOutput>(std::move(out));
+    }
+    return clients;
+}
+
+}  // namespace tessivane

@@ -1,0 +1,268 @@
+// The window program's MIDI ports connected over JACK to the simulated unit's:
+// key messages and screen requests leave as System Exclusive, dumps come back
+// whole or in pieces, and short messages go through by the channel settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QtTest/QTest>
+
+#include "app/remote_app.h"
+#include "app/settings_store.h"
+#include "gui/screen_display.h"
+#include "platform/rtmidi_ports.h"
+#include "platform/settings_folder.h"
+#include "protocol/messages.h"
+#include "sim/midi_unit_server.h"
+#include "sim/simulated_unit.h"
+#include "tests/app_qt/qt_test_support.h"
+#include "tests/support/jack_server.h"
+
+namespace tessivane::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Runs the GUI thread's event loop until `condition` holds; a limit far above
+// any JACK round trip only keeps a lost message from hanging the run.
+bool waitOnGuiThread(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// Everything the unit's input is sent, for the MIDI thru cases.
+class MessageRecorder {
+  public:
+    MidiInput::Handler handler() {
+        return [this](double, const std::uint8_t* bytes, std::size_t size) {
+            std::lock_guard lock(mutex_);
+            if (Bytes(bytes, bytes + size) == kProbe) {
+                probed_ = true;  // probes still on their way are no case's business
+                return;
+            }
+            messages_.emplace_back(bytes, bytes + size);
+        };
+    }
+    std::vector<Bytes> messages() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    bool probed() const {
+        std::lock_guard lock(mutex_);
+        return probed_;
+    }
+    // A note-off on channel 1, which passes with both channels at "all".
+    inline static const Bytes kProbe{0x80, 1, 0};
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Bytes> messages_;
+    bool probed_ = false;
+};
+
+class MidiLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TESSIVANE_REQUIRE_JACK(jack);
+        unitClients = openRtMidiClients(ScopedJackServer::uniqueClientName("unit-in"),
+                                        ScopedJackServer::uniqueClientName("unit-out"));
+        ASSERT_TRUE(unitClients.input && unitClients.output);
+        ASSERT_TRUE(unitClients.input->openVirtualPort("in"));
+        ASSERT_TRUE(unitClients.output->openVirtualPort("out"));
+    }
+
+    // Starts the remote in mode `mode` with the unit's ports stored as its MIDI devices.
+    void startRemote(const char* mode) {
+        AppSettings stored;
+        stored.mode = mode;
+        stored.midiInDevice = portNamed(unitClients.input->portNames(), "unit-out");
+        stored.midiOutDevice = portNamed(unitClients.output->portNames(), "unit-in");
+        ASSERT_NE(stored.midiInDevice.view(), "");
+        ASSERT_NE(stored.midiOutDevice.view(), "");
+        const auto folder = settingsFolderFor(configHome.path());
+        ASSERT_TRUE(createSettingsFolder(folder));
+        ASSERT_TRUE(writeSettingsFile(stored, folder / "settings.ini"));
+        ::setenv(kMidiClientVariable, ScopedJackServer::uniqueClientName("remote").c_str(), 1);
+        app = std::make_unique<RemoteApp>();
+        ASSERT_TRUE(app->startWithUserSettings());
+        // Found, so not replaced by "off".
+        ASSERT_EQ(app->settings().midiInDevice, stored.midiInDevice);
+        ASSERT_EQ(app->settings().midiOutDevice, stored.midiOutDevice);
+    }
+
+    void serveUnit(std::size_t pieceSize) {
+        server.reset();
+        sim::MidiUnitServerOptions options;
+        options.pieceSize = pieceSize;
+        server = std::make_unique<sim::MidiUnitServer>(unit, *unitClients.input,
+                                                       *unitClients.output, options);
+    }
+
+    void TearDown() override {
+        app.reset();
+        server.reset();
+    }
+
+    // The only listed port whose name contains `part` (the JACK name "client:port").
+    static std::string portNamed(const std::vector<std::string>& names, const std::string& part) {
+        std::string found;
+        for (const std::string& name : names) {
+            if (name.find(part) != std::string::npos) {
+                found = name;
+            }
+        }
+        return found;
+    }
+
+    ScreenBitmapDisplay& display() const {
+        TessivaneController& controller = *app->controller();
+        return *controller.graphics()->controlAs<ScreenBitmapDisplay>(
+            controller.panelIndices().screenDisplay);
+    }
+
+    bool displayShowsUnitScreen() const {
+        const auto image = display().currentImage();
+        const MonoBitmap screen = unit.screen();
+        if (!image || image->width != static_cast<int>(screen.width) ||
+            image->height != static_cast<int>(screen.height)) {
+            return false;
+        }
+        for (std::uint32_t y = 0; y < screen.height; ++y) {
+            for (std::uint32_t x = 0; x < screen.width; ++x) {
+                const std::uint32_t expected = screen.isWhite(x, y) ? kOpaqueWhite : kOpaqueBlack;
+                if (image->bitmap.at(static_cast<int>(x), static_cast<int>(y)) != expected) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // JACK joins ports some periods after it is asked to and drops what is
+    // sent before: screen requests go until a dump has come back whole.
+    void waitForLink() {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            app->controller()->requestScreen(0);
+            if (QTest::qWaitFor([&] { return displayShowsUnitScreen(); }, 1000)) {
+                return;
+            }
+        }
+        FAIL() << "no dump came back over MIDI";
+    }
+
+    // Sends one key and waits until the unit has it, its screen changed.
+    void pressKeyOnUnit(int paramIndex) {
+        const std::size_t before = unit.receivedKeys().size();
+        ASSERT_TRUE(app->controller()->sendTableKey(paramIndex));
+        ASSERT_TRUE(waitOnGuiThread([&] { return unit.receivedKeys().size() > before; }));
+        ASSERT_EQ(unit.receivedKeys().back(), paramIndex);
+    }
+
+    ScopedJackServer jack;
+    ScopedConfigHome configHome;
+    sim::SimulatedUnit unit;
+    MessageRecorder recorder;  // outlives the unit's input, which may call it
+    MidiClients unitClients;
+    std::unique_ptr<sim::MidiUnitServer> server;
+    std::unique_ptr<RemoteApp> app;
+};
+
+TEST_F(MidiLinkTest, KeysAndRequestsLeaveAsSysexAndDumpsAreDecodedWholeOrInPieces) {
+    serveUnit(0);
+    startRemote("SYSEX");
+    ASSERT_EQ(app->linkMode(), LinkMode::Sysex);
+    waitForLink();
+
+    const struct {
+        std::size_t pieceSize;
+        int key;
+    } cases[] = {{0, 12}, {1024, 13}, {256, 7}};
+    for (const auto& c : cases) {
+        serveUnit(c.pieceSize);
+        pressKeyOnUnit(c.key);
+        const KeyMessage keyMessage = buildKeyMessage(kKeyTable[c.key].word);
+        EXPECT_EQ(unit.receivedMessages().back(), Bytes(keyMessage.begin(), keyMessage.end()));
+        ASSERT_FALSE(displayShowsUnitScreen()) << "key " << c.key << " left the screen as it was";
+
+        const int requests = unit.screenRequestCount();
+        app->controller()->requestScreen(0);
+        ASSERT_TRUE(waitOnGuiThread([&] { return unit.screenRequestCount() > requests; }));
+        EXPECT_EQ(unit.receivedMessages().back(),
+                  Bytes(kScreenRequest.begin(), kScreenRequest.end()));
+        EXPECT_TRUE(waitOnGuiThread([&] { return displayShowsUnitScreen(); }))
+            << "pieces of " << c.pieceSize;
+    }
+}
+
+// RtMidi joins a System Exclusive message that never ended to the next one;
+// the dump after a broken one is decoded all the same, and so is the second
+// of two dumps sent back to back.
+TEST_F(MidiLinkTest, TheDumpAfterABrokenOneIsDecoded) {
+    serveUnit(1024);
+    startRemote("SYSEX");
+    waitForLink();
+    const struct {
+        sim::Misbehaviour mode;
+        int key;
+    } cases[] = {{sim::Misbehaviour::CloseMidDump, 13}, {sim::Misbehaviour::TwoDumps, 7}};
+    for (const auto& c : cases) {
+        pressKeyOnUnit(c.key);
+        unit.setMisbehaviour({c.mode, 0, 1});
+        const int requests = unit.screenRequestCount();
+        app->controller()->requestScreen(0);
+        ASSERT_TRUE(waitOnGuiThread([&] { return unit.screenRequestCount() > requests; }));
+        app->controller()->requestScreen(0);
+        EXPECT_TRUE(waitOnGuiThread([&] { return displayShowsUnitScreen(); }))
+            << sim::misbehaviourName(c.mode);
+    }
+}
+
+// The thru: a note-on on channel 5 from the unit's side comes back out of the
+// remote by its input and output channel settings.
+TEST_F(MidiLinkTest, NoteOnPassesByTheInputChannelAndLeavesOnTheOutputChannel) {
+    startRemote("SYSEX");
+    unitClients.input->setHandler(recorder.handler());
+    // The live settings, changed as the Preferences dialog changes them.
+    AppSettings& settings = const_cast<AppSettings&>(app->settings());
+    // Both ways joined: a probe went out of the unit, through the remote and back.
+    for (int attempt = 0; attempt < 30 && !recorder.probed(); ++attempt) {
+        const Bytes& probe = MessageRecorder::kProbe;
+        unitClients.output->sendMessage(probe.data(), probe.size());
+        static_cast<void>(QTest::qWaitFor([&] { return recorder.probed(); }, 1000));
+    }
+    ASSERT_TRUE(recorder.probed());
+    const Bytes noteOn{0x94, 60, 100};
+    const struct {
+        std::uint16_t inChannel;
+        std::uint16_t outChannel;
+        std::vector<Bytes> expected;
+    } cases[] = {
+        {0, 0, {{0x94, 60, 100}}}, {5, 0, {{0x94, 60, 100}}}, {1, 0, {}},
+        {0, 5, {{0x94, 60, 100}}}, {5, 3, {{0x92, 60, 100}}},
+    };
+    for (const auto& c : cases) {
+        settings.midiInChannel = c.inChannel;
+        settings.midiOutChannel = c.outChannel;
+        const std::size_t before = recorder.messages().size();
+        unitClients.output->sendMessage(noteOn.data(), noteOn.size());
+        // A note-off of another note on a channel the input takes ends the case.
+        const std::uint8_t markerChannel = c.inChannel == 0 ? 4 : c.inChannel - 1;
+        const Bytes marker{static_cast<std::uint8_t>(0x80 | markerChannel), 61, 0};
+        unitClients.output->sendMessage(marker.data(), marker.size());
+        ASSERT_TRUE(waitOnGuiThread([&] {
+            const auto all = recorder.messages();
+            return all.size() > before && all.back().size() == 3 && all.back()[1] == 61;
+        }));
+        const auto all = recorder.messages();
+        std::vector<Bytes> got(all.begin() + static_cast<long>(before), all.end() - 1);
+        EXPECT_EQ(got, c.expected) << "in " << c.inChannel << " out " << c.outChannel;
+    }
+    unitClients.input->setHandler({});  // before the recorder goes
+}
+
+}  // namespace
+}  // namespace tessivane::testing
