@@ -34,6 +34,7 @@ class FakeMidi : public Base {
         ports_.opened.push_back(static_cast<int>(index));
         return true;
     }
+    bool openVirtualPort(const std::string&) override { return false; }
 
   protected:
     FakeMidiPorts& ports_;
