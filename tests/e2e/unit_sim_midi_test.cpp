@@ -20,6 +20,7 @@
 #include "platform/rtmidi_ports.h"
 #include "protocol/messages.h"
 #include "tests/support/jack_server.h"
+#include "tests/support/received_midi.h"
 
 extern char** environ;
 
@@ -87,33 +88,7 @@ class SimProcess {
     FILE* output_ = nullptr;
 };
 
-class Received {
-  public:
-    MidiInput::Handler handler() {
-        return [this](double, const std::uint8_t* bytes, std::size_t size) {
-            std::lock_guard lock(mutex_);
-            messages_.emplace_back(bytes, bytes + size);
-            arrived_.notify_all();
-        };
-    }
-    // The first message of a dump's length, if one comes within `limit`.
-    std::optional<Bytes> dump(std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        const auto whole = [&] {
-            return std::find_if(messages_.begin(), messages_.end(),
-                                [](const Bytes& message) { return message.size() == kDumpLength; });
-        };
-        if (!arrived_.wait_for(lock, limit, [&] { return whole() != messages_.end(); })) {
-            return std::nullopt;
-        }
-        return *whole();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<Bytes> messages_;
-};
+using Received = ReceivedMidi;
 
 unsigned indexOf(const std::vector<std::string>& names, const std::string& name) {
     return static_cast<unsigned>(std::find(names.begin(), names.end(), name) - names.begin());
@@ -144,7 +119,7 @@ TEST(UnitSimOnMidi, NamesItsPortsAndAnswersAScreenRequestInPieces) {
     std::optional<Bytes> answer;
     for (int attempt = 0; attempt < 30 && !answer; ++attempt) {
         remote.output->sendSysex(kScreenRequest.data(), kScreenRequest.size());
-        answer = received.dump(std::chrono::seconds(1));
+        answer = received.messageOfLength(kDumpLength, std::chrono::seconds(1));
     }
     ASSERT_TRUE(answer) << "no answer to 30 screen requests";
     const Bytes& dump = *answer;

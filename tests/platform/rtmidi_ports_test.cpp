@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/jack_server.h"
+#include "tests/support/received_midi.h"
 
 namespace tessivane {
 namespace {
@@ -20,29 +21,7 @@ namespace {
 using testing::ScopedJackServer;
 using Bytes = std::vector<std::uint8_t>;
 
-// Collects what the handler is given, for a test thread to wait on.
-class Received {
-  public:
-    MidiInput::Handler handler() {
-        return [this](double, const std::uint8_t* bytes, std::size_t size) {
-            std::lock_guard lock(mutex_);
-            messages_.emplace_back(bytes, bytes + size);
-            arrived_.notify_all();
-        };
-    }
-    // Waits until `count` messages have come; a lost message fails by the
-    // test's time limit rather than by a guess at how long JACK takes.
-    std::vector<Bytes> waitFor(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        arrived_.wait(lock, [&] { return messages_.size() >= count; });
-        return messages_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<Bytes> messages_;
-};
+using Received = testing::ReceivedMidi;
 
 // A JACK period (1024 frames at 48 kHz, 21 ms) carries about 4 KiB of MIDI and
 // the library drops what does not fit, so a dump or a piece of one goes in a
