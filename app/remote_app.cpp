@@ -141,9 +141,8 @@ void RemoteApp::openMainWindow() {
 }
 
 PreferencesContext RemoteApp::preferencesContext() {
-    savedHotkeysEnabled_.exchange(settings_.hotkeysEnabled.get());
     PreferencesContext context(settings_, audioSetup_, midiSetup_);
-    context.savedHotkeysEnabled = savedHotkeysEnabled_.load();
+    context.savedHotkeysEnabled = settings_.hotkeysEnabled.get();
     context.driverNames = rtAudioDriverNames();
     context.serialPorts = listSerialPorts(serialFolders_);
     context.setLinkMode = [this](LinkMode mode) {

@@ -95,7 +95,6 @@ class RemoteApp {
     SysexReceiver midiReceiver_;
     MidiSetup midiSetup_;
     AudioSetup audioSetup_;
-    std::atomic<std::uint8_t> savedHotkeysEnabled_{1};
     SerialPortFolders serialFolders_;
     SteadyWaitClock clock_;
     std::unique_ptr<sim::SimulatedUnit> demoUnit_;
