@@ -1,0 +1,1 @@
+// The poller comes with the next commit.
