@@ -26,6 +26,7 @@ enum CommandId : int {
 
 inline constexpr const char* kAlwaysOnTopText = "&Always on Top";
 inline constexpr const char* kAlwaysOnTopCheckedText = "Always on Top";
+inline constexpr const char* kReloadedHotkeysText = "Reloaded Hotkey Configuration!";
 inline constexpr const char* kEnableHotkeysText = "&Enable Hot-Keys";
 inline constexpr const char* kHotkeysOnFocusOnlyText = "&Only on Application Focus";
 

@@ -105,8 +105,16 @@ void MainWindow::triggerCommand(int id) {
                 setup_();
             }
             break;
-        // Program Change, Check for Updates and the hot-key file commands:
-        // their dialogs and services are not part of the program yet.
+        case kCmdOpenHotkeyFile:
+            if (openHotkeyFile_) {
+                openHotkeyFile_();
+            }
+            break;
+        case kCmdReloadHotkeyFile:
+            reloadHotkeyFile();
+            break;
+        // Program Change and Check for Updates: their dialog and service are
+        // not part of the program yet.
         default:
             break;
     }
@@ -116,6 +124,16 @@ void MainWindow::showAbout() {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppCaption),
                     QString::fromUtf8(kAboutText), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// The reload reports nothing of what it found; the box comes in any case.
+void MainWindow::reloadHotkeyFile() {
+    if (reloadHotkeyFile_) {
+        reloadHotkeyFile_();
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppCaption),
+                    QString::fromUtf8(kReloadedHotkeysText), QMessageBox::Ok, this);
     box.exec();
 }
 

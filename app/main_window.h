@@ -41,12 +41,19 @@ class MainWindow : public QMainWindow {
     void setClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
     // Eventide > Setup runs the Preferences dialog through this.
     void setSetupHandler(std::function<void()> handler) { setup_ = std::move(handler); }
+    // File > Hotkey Setup: opening hotkeys.ini in the desktop's program for
+    // it, and loading it again (the window then confirms the reload).
+    void setHotkeyFileHandlers(std::function<void()> open, std::function<void()> reload) {
+        openHotkeyFile_ = std::move(open);
+        reloadHotkeyFile_ = std::move(reload);
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void showAbout();
+    void reloadHotkeyFile();
     void toggleAlwaysOnTop();
     void setTopmost(bool on);
     void toggleFlag(Flag& flag, int id);
@@ -65,6 +72,8 @@ class MainWindow : public QMainWindow {
     bool windowTopmost_ = false;
     std::function<void()> closed_;
     std::function<void()> setup_;
+    std::function<void()> openHotkeyFile_;
+    std::function<void()> reloadHotkeyFile_;
 };
 
 }  // namespace tessivane

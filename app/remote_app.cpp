@@ -1,6 +1,9 @@
 #include "app/remote_app.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -18,6 +21,12 @@ namespace tessivane {
 
 namespace {
 
+// QDesktopServices starts the desktop's opener (xdg-open) as a program with
+// the path as one argument, so quotes and spaces in the path reach it intact.
+bool openWithDesktop(const std::filesystem::path& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+}
+
 MidiClients openMidiClientsByEnvironment() {
     const char* name = std::getenv(kMidiClientVariable);
     if (name == nullptr || *name == '\0') {
@@ -32,7 +41,9 @@ RemoteApp::RemoteApp(std::ostream& diagnostics)
     : diagnostics_(diagnostics),
       midiReceiver_(settings_, messageBoxes_),
       midiSetup_(settings_, [this] { saveSettings(); }),
-      audioSetup_(settings_, makeRtAudioBackend) {}
+      audioSetup_(settings_, makeRtAudioBackend),
+      hotKeys_(settings_),
+      fileOpener_(openWithDesktop) {}
 
 RemoteApp::~RemoteApp() {
     shutDown();
@@ -56,6 +67,7 @@ bool RemoteApp::startWithUserSettings() {
         settingsPath_ = folder / kSettingsFileName;
     }
     saveSettings();
+    hotKeys_.loadFile(folder);
     initializeDevicesAndController();
     openMainWindow();
     return true;
@@ -90,6 +102,7 @@ void RemoteApp::startDemo() {
     settings_.serialPort = demoServer_->slaveName();
     linkMode_ = LinkMode::Serial;
     openSerialLink(serialPort_, settings_, messageBoxes_);
+    hotKeys_.loadDefaults();
     initializeDevicesAndController();
     openMainWindow();
 }
@@ -117,7 +130,9 @@ void RemoteApp::initializeDevicesAndController() {
     deps.linkMode = linkMode_;
     deps.sysexOut = midiSetup_.output();
     deps.midiOut = midiSetup_.output();
+    deps.pollHotKeys = hotKeys_.pollHook();
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
+    hotKeys_.startListening(*controller_);
     midiReceiver_.setTarget(controller_.get());
     midiSetup_.selectMidiInput();
     midiSetup_.selectMidiOutput();
@@ -135,6 +150,7 @@ void RemoteApp::openMainWindow() {
     window_ = std::make_unique<MainWindow>(*controller_, settings_, settingsPath_);
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
     window_->setSetupHandler([this] { runPreferences(); });
+    window_->setHotkeyFileHandlers([this] { openHotkeyFile(); }, [this] { hotKeys_.reload(); });
     window_->centreOnScreen();
     window_->show();
     window_->applyStartupCheckMarks();
@@ -152,6 +168,20 @@ PreferencesContext RemoteApp::preferencesContext() {
     context.openSerialLink = [this] { openSerialLink(serialPort_, settings_, messageBoxes_); };
     context.saveSettings = [this] { saveSettings(); };
     return context;
+}
+
+// The demo has no file to open.
+void RemoteApp::openHotkeyFile() {
+    const auto& path = hotKeys_.path();
+    if (!path || fileOpener_(*path)) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kAppCaption),
+                    QStringLiteral("No program could be started to open the hotkey "
+                                   "configuration file:\n%1")
+                        .arg(QString::fromStdString(path->string())),
+                    QMessageBox::Ok, window_.get());
+    box.exec();
 }
 
 void RemoteApp::runPreferences() {
@@ -190,6 +220,7 @@ void RemoteApp::shutDown() {
     shutDown_ = true;
     // The audio callback calls into the controller: it ends first.
     audioSetup_.stopAudioStream();
+    hotKeys_.stopListening();
     messageBoxes_.shutdown();
     window_.reset();
     midiSetup_.closePorts();

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/audio_setup.h"
+#include "app/hot_key_input.h"
 #include "app/main_window.h"
 #include "app/midi_setup.h"
 #include "app/preferences_dialog.h"
@@ -69,6 +71,13 @@ class RemoteApp {
     LinkMode linkMode() const { return linkMode_; }
     MidiSetup& midiSetup() { return midiSetup_; }
     AudioSetup& audioSetup() { return audioSetup_; }
+    HotKeyInput& hotKeys() { return hotKeys_; }
+
+    // File > Hotkey Setup > Open: hotkeys.ini in the desktop's program for
+    // it, started without a shell. The opener is replaceable for tests.
+    using FileOpener = std::function<bool(const std::filesystem::path&)>;
+    void openHotkeyFile();
+    void setFileOpener(FileOpener opener) { fileOpener_ = std::move(opener); }
 
     // Eventide > Setup: the Preferences dialog, modal; settings.ini is
     // written after OK.
@@ -96,6 +105,9 @@ class RemoteApp {
     MidiSetup midiSetup_;
     AudioSetup audioSetup_;
     SerialPortFolders serialFolders_;
+    // Its poller runs on the controller's poll thread: it outlives the controller.
+    HotKeyInput hotKeys_;
+    FileOpener fileOpener_;
     SteadyWaitClock clock_;
     std::unique_ptr<sim::SimulatedUnit> demoUnit_;
     std::unique_ptr<sim::PtyUnitServer> demoServer_;
