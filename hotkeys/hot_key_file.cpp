@@ -1,0 +1,94 @@
+#include "hotkeys/hot_key_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+namespace tessivane {
+
+namespace {
+
+// Only a file that is certainly missing is written: a file we cannot see
+// into (no permission, I/O error) may well hold the user's keys.
+bool fileMissingInExistingFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::status(path, error).type() != std::filesystem::file_type::not_found) {
+        return false;
+    }
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    return std::filesystem::is_directory(folder, error);
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t count = ::write(fd, data.data(), data.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+std::string_view sectionName(HotKeySection section) {
+    return kHotKeySectionNames[static_cast<std::size_t>(section)];
+}
+
+void loadPrefixes(const IniProfile& profile, HotKeyConfig& config, HotKeySection section) {
+    for (std::size_t slot = 0; slot < kPrefixesPerSection; ++slot) {
+        config.setPrefix(section, slot,
+                         profile.getInt(sectionName(section), kPrefixKeyNames[slot], 0));
+    }
+}
+
+}  // namespace
+
+std::filesystem::path hotkeysPath(const std::filesystem::path& settingsFolder) {
+    return settingsFolder / kHotKeysFileName;
+}
+
+void createDefaultHotKeyFile(const std::filesystem::path& path) {
+    if (!fileMissingInExistingFolder(path)) {
+        return;
+    }
+    // O_EXCL: a file that appeared since the check (another copy of the
+    // program, the user) is theirs and stays as it is.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return;
+    }
+    const bool written = writeAll(fd, defaultHotKeyFileText());
+    const bool closed = ::close(fd) == 0;
+    // A cut-off file would read as a valid one with keys missing; none at all
+    // gives the if-absent values and a fresh try at the next start.
+    if (!written || !closed) {
+        ::unlink(path.c_str());
+    }
+}
+
+void loadHotKeyConfig(const std::filesystem::path& path, HotKeyConfig& config) {
+    loadHotKeyConfig(IniProfile::load(path).value_or(IniProfile{}), config);
+}
+
+void loadHotKeyConfig(const IniProfile& profile, HotKeyConfig& config) {
+    config.setOnlyWhenForeground(profile.getInt(kModifiersSection, kOnlyWhenForegroundKey, 1) != 0);
+    config.setRequirePrefixes(profile.getInt(kModifiersSection, kRequirePrefixesKey, 1) != 0);
+    for (std::size_t index = 0; index < kHotKeySectionCount; ++index) {
+        loadPrefixes(profile, config, static_cast<HotKeySection>(index));
+    }
+    for (const HotKeyInfo& info : kHotKeys) {
+        config.setKey(info.key,
+                      profile.getInt(sectionName(info.section), info.name, info.ifAbsent));
+    }
+}
+
+}  // namespace tessivane
