@@ -70,9 +70,13 @@ class FakeKeyboard {
     FakeKeyboard(const FakeKeyboard&) = delete;
     FakeKeyboard& operator=(const FakeKeyboard&) = delete;
 
-    bool usable() const {
+    // Empty when it can type; else why not.
+    std::string trouble() const {
         int event = 0, error = 0, major = 0, minor = 0;
-        return display_ != nullptr && XTestQueryExtension(display_, &event, &error, &major, &minor);
+        if (display_ == nullptr) {
+            return "cannot connect";
+        }
+        return XTestQueryExtension(display_, &event, &error, &major, &minor) ? "" : "no XTest";
     }
     void press(KeySym keysym) { send(keysym, True); }
     void release(KeySym keysym) { send(keysym, False); }
@@ -122,7 +126,7 @@ class X11RawKeySourceTest : public ::testing::Test {
         ASSERT_TRUE(server_) << why;
         display_.emplace("DISPLAY", server_->display().c_str());
         keyboard_.emplace(server_->display());
-        ASSERT_TRUE(keyboard_->usable());
+        ASSERT_EQ(keyboard_->trouble(), "") << server_->display();
         source_ = X11RawKeySource::start(sink_, &why);
         ASSERT_TRUE(source_) << why;
     }

@@ -16,7 +16,8 @@ namespace {
 constexpr int kDisplayFd = 3;
 
 // Only async-signal-safe calls between fork and exec: the test program may
-// already run threads.
+// already run threads. Without -noreset the server resets when its last
+// client leaves, and refuses connections for that while.
 [[noreturn]] void execXvfb(int writeEnd) {
     if (writeEnd == kDisplayFd) {
         ::fcntl(writeEnd, F_SETFD, 0);
@@ -27,7 +28,7 @@ constexpr int kDisplayFd = 3;
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
     ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
