@@ -14,7 +14,7 @@ namespace tessivane {
 class X11RawKeySource {
   public:
     // Connects to $DISPLAY. Null when there is no X display, or it lacks
-    // XInput 2.2; `why` (when given) then says which, in one line.
+    // XInput 2.2 (or XKB); `why` (when given) then says which, in one line.
     static std::unique_ptr<X11RawKeySource> start(KeySink& sink, std::string* why = nullptr);
     // Stops and joins the thread, then releases every key it held down.
     ~X11RawKeySource();

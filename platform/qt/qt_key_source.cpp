@@ -1,0 +1,61 @@
+#include "platform/qt/qt_key_source.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include "platform/qt/virtual_key_table.h"
+
+namespace tessivane {
+
+QtKeySource::QtKeySource(KeySink& sink) : sink_(sink) {
+    active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+QtKeySource::~QtKeySource() {
+    if (auto* application = QCoreApplication::instance()) {
+        application->removeEventFilter(this);
+    }
+}
+
+void QtKeySource::setFeeding(bool on) {
+    if (feeding_.exchange(on) != on) {
+        sink_.releaseAll();
+    }
+}
+
+bool QtKeySource::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationStateChange) {
+        const auto state = static_cast<QApplicationStateChangeEvent*>(event)->applicationState();
+        active_ = state == Qt::ApplicationActive;
+        // Key releases now go to another program: a key held at this moment
+        // would otherwise stay down for good.
+        if (!active_) {
+            sink_.releaseAll();
+        }
+        return false;
+    }
+    // An application-wide filter sees one key event at the window, the focus
+    // widget and each of its parents; it counts once, at the window.
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()) {
+        return false;
+    }
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (keyEvent->isAutoRepeat() || !feeding_) {
+        return false;
+    }
+    const bool keypad = keyEvent->modifiers().testFlag(Qt::KeypadModifier);
+    for (int code : virtualKeysForQtKey(keyEvent->key(), keypad)) {
+        if (type == QEvent::KeyPress) {
+            sink_.keyDown(code);
+        } else {
+            sink_.keyUp(code);
+        }
+    }
+    return false;
+}
+
+}  // namespace tessivane
