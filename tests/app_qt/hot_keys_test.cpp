@@ -33,6 +33,11 @@ class HotKeysTest : public ::testing::Test {
 
     void start() {
         ASSERT_TRUE(app.startWithUserSettings());
+        bringToFront();
+    }
+    // The offscreen platform hands the activation back to no window when a
+    // dialog or box closes; a window system would.
+    void bringToFront() {
         QWidget* window = app.mainWindow();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -99,9 +104,12 @@ TEST_F(HotKeysTest, NoHotKeyActsWhilePreferencesIsOpenAndClosingItRestoresTheSwi
     app.mainWindow()->triggerCommand(kCmdSetup);
     ASSERT_TRUE(driven);
     EXPECT_EQ(app.settings().hotkeysEnabled.get(), 1);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    bringToFront();
     type(app.mainWindow(), Qt::Key_1, Qt::KeypadModifier);
     EXPECT_TRUE(unitReceives({kOne}));
+    QTest::qWait(200);
+    EXPECT_EQ(unit.receivedKeys(), std::vector<int>{kOne})
+        << "keypad 5, typed into the dialog, reached the unit once it closed";
 }
 
 TEST_F(HotKeysTest, ReloadReadsTheEditedFileAndConfirms) {
@@ -117,7 +125,7 @@ TEST_F(HotKeysTest, ReloadReadsTheEditedFileAndConfirms) {
     EXPECT_EQ(app.hotKeys().config().key(HotKey::Five), 0x35);
     EXPECT_EQ(app.hotKeys().config().key(HotKey::Select), 0) << "a reload keeps nothing";
 
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    bringToFront();
     type(app.mainWindow(), Qt::Key_5);
     EXPECT_TRUE(unitReceives({kFive}));
 }

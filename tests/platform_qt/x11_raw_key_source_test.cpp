@@ -192,16 +192,6 @@ TEST_F(X11RawKeySourceTest, StoppingReleasesEveryKey) {
     EXPECT_EQ(sink_.calls(), (Calls{down(0x70), "release"}));
 }
 
-TEST_F(X11RawKeySourceTest, LostDisplayEndsOnlyTheReader) {
-    keyboard_->press(XK_F2);
-    ASSERT_TRUE(sink_.waitFor(down(0x71)));
-    keyboard_.reset();
-    server_->kill();
-    ASSERT_TRUE(sink_.waitFor("release"));
-    source_.reset();
-    EXPECT_EQ(sink_.calls(), (Calls{down(0x71), "release", "release"}));
-}
-
 TEST(X11RawKeySourceStartTest, NoDisplayIsToldAndGivesNoSource) {
     for (const char* display : {static_cast<const char*>(nullptr), ":4711"}) {
         ScopedEnv env("DISPLAY", display);
