@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/write_all.h"
+
 namespace tessivane {
 
 namespace {
@@ -23,20 +25,6 @@ bool fileMissingInExistingFolder(const std::filesystem::path& path) {
         folder = ".";
     }
     return std::filesystem::is_directory(folder, error);
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t count = ::write(fd, data.data(), data.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
 }
 
 std::string_view sectionName(HotKeySection section) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/write_all.h"
+
 namespace tessivane {
 
 namespace {
@@ -86,20 +88,6 @@ int readWholeFile(const std::filesystem::path& path, std::string& text) {
     }
     ::close(fd);
     return error;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t count = ::write(fd, data.data(), data.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
 }
 
 // A fresh name per attempt, so that concurrent writers (two running copies

@@ -22,15 +22,6 @@
 namespace tessivane::testing {
 namespace {
 
-using Calls = std::vector<std::string>;
-
-std::string down(int code) {
-    return RecordingKeySink::call("down", code);
-}
-std::string up(int code) {
-    return RecordingKeySink::call("up", code);
-}
-
 bool waitUntil(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 15000);
 }

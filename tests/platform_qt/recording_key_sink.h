@@ -64,4 +64,13 @@ class RecordingKeySink : public KeySink {
     std::vector<std::string> calls_;
 };
 
+using Calls = std::vector<std::string>;
+
+inline std::string down(int code) {
+    return RecordingKeySink::call("down", code);
+}
+inline std::string up(int code) {
+    return RecordingKeySink::call("up", code);
+}
+
 }  // namespace tessivane::testing

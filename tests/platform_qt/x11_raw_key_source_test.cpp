@@ -20,15 +20,6 @@
 namespace tessivane::testing {
 namespace {
 
-using Calls = std::vector<std::string>;
-
-std::string down(int code) {
-    return RecordingKeySink::call("down", code);
-}
-std::string up(int code) {
-    return RecordingKeySink::call("up", code);
-}
-
 // Sets an environment variable for a scope; the old value comes back.
 class ScopedEnv {
   public:
