@@ -57,6 +57,7 @@ class HotKeyInput : public KeySink {
     // digits typed into a dialog do not fire once it closes.
     void keyDown(int virtualKey) override;
     void keyUp(int virtualKey) override { marks_.keyUp(virtualKey); }
+    void keyRepeated(int virtualKey) override { marks_.keyRepeated(virtualKey); }
     void releaseAll() override { marks_.releaseAll(); }
 
   private:

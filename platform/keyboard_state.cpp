@@ -36,6 +36,12 @@ void KeyMarks::keyUp(int virtualKey) {
     }
 }
 
+void KeyMarks::keyRepeated(int virtualKey) {
+    if (auto* bits = slot(virtualKey)) {
+        bits->fetch_or(kDown);
+    }
+}
+
 void KeyMarks::releaseAll() {
     for (auto& bits : bits_) {
         bits.fetch_and(static_cast<std::uint8_t>(~kDown));

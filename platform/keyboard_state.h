@@ -29,6 +29,8 @@ class KeySink {
     virtual ~KeySink() = default;
     virtual void keyDown(int virtualKey) = 0;
     virtual void keyUp(int virtualKey) = 0;
+    // The window system's repeat of a key held down: down, but no new press.
+    virtual void keyRepeated(int virtualKey) = 0;
     // The source lost sight of the keyboard (its window lost the focus, or it
     // stopped): no key counts as down any more. Marks stay.
     virtual void releaseAll() = 0;
@@ -41,6 +43,7 @@ class KeyMarks : public KeyboardState, public KeySink {
     bool takeDownOrPressed(int virtualKey) override;
     void keyDown(int virtualKey) override;
     void keyUp(int virtualKey) override;
+    void keyRepeated(int virtualKey) override;
     void releaseAll() override;
     // Drops the key's pressed mark without a query.
     void forgetPress(int virtualKey);

@@ -9,7 +9,11 @@
 
 namespace tessivane {
 
-QtKeySource::QtKeySource(KeySink& sink) : sink_(sink) {
+QtKeySource::QtKeySource(KeySink& sink)
+    : QtKeySource(sink, QGuiApplication::platformName() == QLatin1String("xcb")) {}
+
+QtKeySource::QtKeySource(KeySink& sink, bool repeatsComeAsPairs)
+    : sink_(sink), pairsRepeats_(repeatsComeAsPairs) {
     active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -44,18 +48,35 @@ bool QtKeySource::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
-    if (keyEvent->isAutoRepeat() || !feeding_) {
-        return false;
+    if (!keyEvent->isAutoRepeat() && feeding_) {
+        handleKey(*keyEvent);
     }
-    const bool keypad = keyEvent->modifiers().testFlag(Qt::KeypadModifier);
-    for (int code : virtualKeysForQtKey(keyEvent->key(), keypad)) {
-        if (type == QEvent::KeyPress) {
+    return false;
+}
+
+void QtKeySource::handleKey(const QKeyEvent& event) {
+    const bool press = event.type() == QEvent::KeyPress;
+    const bool repeat = press && isRepeatOfLastRelease(event);
+    lastRelease_.reset();
+    if (!press) {
+        lastRelease_ = Release{event.key(), event.modifiers(), event.timestamp()};
+    }
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    for (int code : virtualKeysForQtKey(event.key(), keypad)) {
+        if (repeat) {
+            sink_.keyRepeated(code);
+        } else if (press) {
             sink_.keyDown(code);
         } else {
             sink_.keyUp(code);
         }
     }
-    return false;
+}
+
+bool QtKeySource::isRepeatOfLastRelease(const QKeyEvent& event) const {
+    return pairsRepeats_ && lastRelease_ && lastRelease_->key == event.key() &&
+           lastRelease_->modifiers == event.modifiers() &&
+           lastRelease_->timestamp == event.timestamp();
 }
 
 }  // namespace tessivane

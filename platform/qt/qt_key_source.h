@@ -5,8 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include <QObject>
+
+class QKeyEvent;
 
 #include "platform/keyboard_state.h"
 
@@ -15,7 +18,9 @@ namespace tessivane {
 class QtKeySource : public QObject {
   public:
     // Installs itself on the application; the QApplication must exist.
+    // Repeats come as release-press pairs where the platform is X11.
     explicit QtKeySource(KeySink& sink);
+    QtKeySource(KeySink& sink, bool repeatsComeAsPairs);
     ~QtKeySource() override;
 
     // Off: events are not passed on, because another source already sees
@@ -28,9 +33,22 @@ class QtKeySource : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void handleKey(const QKeyEvent& event);
+    bool isRepeatOfLastRelease(const QKeyEvent& event) const;
+
     KeySink& sink_;
     std::atomic<bool> feeding_{true};
     std::atomic<bool> active_{false};
+    // X11 repeats a held key as a release and a press with one timestamp. Qt
+    // flags the pair as auto-repeat only when it finds both queued together;
+    // a busy program reads them apart, so the pair is recognised here too.
+    bool pairsRepeats_ = false;
+    struct Release {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+    };
+    std::optional<Release> lastRelease_;
 };
 
 }  // namespace tessivane

@@ -64,7 +64,12 @@ held() {
     from=$(($(key_lines) + 1))
     xdotool keydown KP_5 sleep 1.5 keyup KP_5
     sleep 1
-    [ "$(grep '^key ' "$work/sim.log" | tail -n +"$from")" = "key Five" ]
+    local got
+    got=$(grep '^key ' "$work/sim.log" | tail -n +"$from" | sed 's/^key //')
+    [ "$got" = Five ] || {
+        echo "  the unit received [${got//$'\n'/ }]"
+        return 1
+    }
 }
 check "keypad 5 held for 1.5 s fires once" held
 "$set_numlock" off

@@ -27,6 +27,16 @@ TEST(KeyMarksTest, AKeyStillDownCountsForThePrefixTestButIsNoNewPress) {
     EXPECT_FALSE(marks.takeDownOrPressed(kPrefix));
 }
 
+TEST(KeyMarksTest, ARepeatOfAHeldKeyKeepsItDownWithoutANewPress) {
+    KeyMarks marks;
+    marks.keyDown(kKey);
+    EXPECT_TRUE(marks.takePressed(kKey));
+    marks.keyUp(kKey);
+    marks.keyRepeated(kKey);
+    EXPECT_TRUE(marks.isDown(kKey));
+    EXPECT_FALSE(marks.takePressed(kKey));
+}
+
 TEST(KeyMarksTest, ReleasingEverythingKeepsThePressesNotYetAskedFor) {
     KeyMarks marks;
     marks.keyDown(kKey);

@@ -67,6 +67,28 @@ TEST_F(QtKeySourceTest, AutoRepeatGivesNothing) {
     EXPECT_EQ(sink_.calls(), (Calls{down(0xBD), up(0xBD)}));
 }
 
+// A busy program reads X11's repeat of a held key, a release and a press
+// with one timestamp, apart, and Qt no longer flags them.
+TEST(QtKeySourceRepeatTest, AnX11RepeatReadApartIsNoNewPress) {
+    QWidget widget;
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    RecordingKeySink sink;
+    QtKeySource source(sink, true);
+    auto send = [&](QEvent::Type type, quint64 timestamp) {
+        QKeyEvent event(type, Qt::Key_5, Qt::KeypadModifier);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(widget.windowHandle(), &event);
+    };
+    send(QEvent::KeyPress, 100);
+    send(QEvent::KeyRelease, 600);
+    send(QEvent::KeyPress, 600);
+    send(QEvent::KeyRelease, 700);
+    send(QEvent::KeyPress, 900);
+    EXPECT_EQ(sink.calls(), (Calls{down(0x65), up(0x65), RecordingKeySink::call("repeat", 0x65),
+                                   up(0x65), down(0x65)}));
+}
+
 TEST_F(QtKeySourceTest, NotFeedingPassesNothingAndEachSwitchReleasesAll) {
     source_.setFeeding(false);
     QTest::keyClick(window(), Qt::Key_A);

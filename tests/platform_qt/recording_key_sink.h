@@ -17,6 +17,7 @@ class RecordingKeySink : public KeySink {
   public:
     void keyDown(int virtualKey) override { add("down", virtualKey); }
     void keyUp(int virtualKey) override { add("up", virtualKey); }
+    void keyRepeated(int virtualKey) override { add("repeat", virtualKey); }
     void releaseAll() override { add("release", 0); }
 
     std::vector<std::string> calls() const {
