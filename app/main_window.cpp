@@ -105,6 +105,11 @@ void MainWindow::triggerCommand(int id) {
                 setup_();
             }
             break;
+        case kCmdProgramChange:
+            if (programChange_) {
+                programChange_();
+            }
+            break;
         case kCmdOpenHotkeyFile:
             if (openHotkeyFile_) {
                 openHotkeyFile_();
@@ -113,8 +118,7 @@ void MainWindow::triggerCommand(int id) {
         case kCmdReloadHotkeyFile:
             reloadHotkeyFile();
             break;
-        // Program Change and Check for Updates: their dialog and service are
-        // not part of the program yet.
+        // Check for Updates: its service is not part of the program yet.
         default:
             break;
     }

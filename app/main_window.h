@@ -41,6 +41,10 @@ class MainWindow : public QMainWindow {
     void setClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
     // Eventide > Setup runs the Preferences dialog through this.
     void setSetupHandler(std::function<void()> handler) { setup_ = std::move(handler); }
+    // Eventide > Program Change opens (or raises) its dialog through this.
+    void setProgramChangeHandler(std::function<void()> handler) {
+        programChange_ = std::move(handler);
+    }
     // File > Hotkey Setup: opening hotkeys.ini in the desktop's program for
     // it, and loading it again (the window then confirms the reload).
     void setHotkeyFileHandlers(std::function<void()> open, std::function<void()> reload) {
@@ -72,6 +76,7 @@ class MainWindow : public QMainWindow {
     bool windowTopmost_ = false;
     std::function<void()> closed_;
     std::function<void()> setup_;
+    std::function<void()> programChange_;
     std::function<void()> openHotkeyFile_;
     std::function<void()> reloadHotkeyFile_;
 };

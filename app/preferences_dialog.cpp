@@ -81,9 +81,9 @@ PreferencesDialog::PreferencesDialog(PreferencesContext context, QWidget* parent
     setWindowTitle(QStringLiteral("Preferences"));
     setModal(true);
     buildControls();
-    // Hot-keys stay off while the dialog is open; the caller has kept the
-    // user's switch in savedHotkeysEnabled.
-    settings_.hotkeysEnabled = 0;
+    // Hot-keys stay off while the dialog is open: a key typed into a list
+    // would otherwise also press a key of the unit.
+    hotKeyHold_ = context_.hotKeys.hold();
     fillLinkLists();
     fillPreferences();
     atOpen_ = settings_;
@@ -508,8 +508,9 @@ void PreferencesDialog::applyLinkSettings() {
     }
 }
 
+// The switch comes back only when no other hold (Program Change) remains.
 void PreferencesDialog::restoreHotkeys() {
-    settings_.hotkeysEnabled = context_.savedHotkeysEnabled;
+    hotKeyHold_.release();
 }
 
 void PreferencesDialog::apply() {

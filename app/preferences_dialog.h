@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include "app/audio_setup.h"
+#include "app/hot_key_suspension.h"
 #include "app/midi_setup.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
@@ -59,14 +60,15 @@ enum PreferencesControl : int {
 
 // What the dialog works on; all of it outlives the dialog.
 struct PreferencesContext {
-    PreferencesContext(AppSettings& liveSettings, AudioSetup& audioSetup, MidiSetup& midiSetup)
-        : settings(liveSettings), audio(audioSetup), midi(midiSetup) {}
+    PreferencesContext(AppSettings& liveSettings, AudioSetup& audioSetup, MidiSetup& midiSetup,
+                       HotKeySuspension& hotKeySuspension)
+        : settings(liveSettings), audio(audioSetup), midi(midiSetup), hotKeys(hotKeySuspension) {}
 
     AppSettings& settings;
     AudioSetup& audio;
     MidiSetup& midi;
-    // The user's hot-key switch, put back by OK, Apply and Cancel.
-    std::uint8_t savedHotkeysEnabled = 1;
+    // Held from opening until OK, Apply or Cancel.
+    HotKeySuspension& hotKeys;
     std::vector<std::string> driverNames;  // the Driver Type list, by driver index
     std::vector<std::string> serialPorts;  // the devices the Port list offers
     std::function<void(LinkMode)> setLinkMode;
@@ -106,6 +108,7 @@ class PreferencesDialog : public QDialog {
     PreferencesContext context_;
     AppSettings& settings_;
     AppSettings atOpen_;
+    HotKeySuspension::Hold hotKeyHold_;
     std::map<int, QWidget*> controls_;
     QLineEdit* delay_ = nullptr;
 };

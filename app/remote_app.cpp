@@ -150,6 +150,7 @@ void RemoteApp::openMainWindow() {
     window_ = std::make_unique<MainWindow>(*controller_, settings_, settingsPath_);
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
     window_->setSetupHandler([this] { runPreferences(); });
+    window_->setProgramChangeHandler([this] { openProgramChange(); });
     window_->setHotkeyFileHandlers([this] { openHotkeyFile(); }, [this] { hotKeys_.reload(); });
     window_->centreOnScreen();
     window_->show();
@@ -157,8 +158,7 @@ void RemoteApp::openMainWindow() {
 }
 
 PreferencesContext RemoteApp::preferencesContext() {
-    PreferencesContext context(settings_, audioSetup_, midiSetup_);
-    context.savedHotkeysEnabled = settings_.hotkeysEnabled.get();
+    PreferencesContext context(settings_, audioSetup_, midiSetup_, hotKeySuspension_);
     context.driverNames = rtAudioDriverNames();
     context.serialPorts = listSerialPorts(serialFolders_);
     context.setLinkMode = [this](LinkMode mode) {
@@ -189,6 +189,23 @@ void RemoteApp::runPreferences() {
     if (dialog.exec() == QDialog::Accepted) {
         saveSettings();
     }
+}
+
+void RemoteApp::openProgramChange() {
+    if (programChangeWindow_ && programChangeWindow_->isVisible()) {
+        programChangeWindow_->raise();
+        programChangeWindow_->activateWindow();
+        return;
+    }
+    if (!programChanges_) {
+        TessivaneController* controller = controller_.get();
+        programChanges_ = std::make_unique<ProgramChangeRunner>(
+            [controller](const std::string& number) { controller->runProgramChange(number); },
+            hotKeySuspension_);
+    }
+    programChangeWindow_ =
+        new ProgramChangeDialog(hotKeySuspension_, *programChanges_, window_.get());
+    programChangeWindow_->show();
 }
 
 int RemoteApp::run() {
@@ -222,7 +239,14 @@ void RemoteApp::shutDown() {
     audioSetup_.stopAudioStream();
     hotKeys_.stopListening();
     messageBoxes_.shutdown();
+    // A program change running on its own thread ends within a step once the
+    // controller's waits end, and is joined while the controller still exists.
+    if (programChanges_ && programChanges_->isRunning()) {
+        controller_->beginShutdown();
+        programChanges_->join();
+    }
     window_.reset();
+    programChanges_.reset();
     midiSetup_.closePorts();
     midiReceiver_.setTarget(nullptr);
     controller_.reset();

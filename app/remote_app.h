@@ -10,11 +10,16 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
+
 #include "app/audio_setup.h"
 #include "app/hot_key_input.h"
+#include "app/hot_key_suspension.h"
 #include "app/main_window.h"
 #include "app/midi_setup.h"
 #include "app/preferences_dialog.h"
+#include "app/program_change_dialog.h"
+#include "app/program_change_runner.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
 #include "controller/sysex_receiver.h"
@@ -85,6 +90,12 @@ class RemoteApp {
     // What the Preferences dialog works on. Hot-keys are suspended from
     // here on: the user's switch is kept in savedHotkeysEnabled.
     PreferencesContext preferencesContext();
+    // Eventide > Program Change: the modeless dialog, one at a time; a second
+    // command brings it to the front.
+    void openProgramChange();
+    ProgramChangeDialog* programChangeWindow() const { return programChangeWindow_; }
+    // Held by the dialogs and the program-change sequence.
+    HotKeySuspension& hotKeySuspension() { return hotKeySuspension_; }
     // Where the Port list looks for serial devices.
     void setSerialPortFolders(SerialPortFolders folders) { serialFolders_ = std::move(folders); }
 
@@ -96,6 +107,7 @@ class RemoteApp {
 
     std::ostream& diagnostics_;
     AppSettings settings_;
+    HotKeySuspension hotKeySuspension_{settings_.hotkeysEnabled};
     std::optional<std::filesystem::path> settingsPath_;
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
@@ -113,6 +125,9 @@ class RemoteApp {
     std::unique_ptr<sim::PtyUnitServer> demoServer_;
     std::unique_ptr<TessivaneController> controller_;
     std::unique_ptr<MainWindow> window_;
+    // Outlives the window and its dialog; its sequence ends before the controller.
+    std::unique_ptr<ProgramChangeRunner> programChanges_;
+    QPointer<ProgramChangeDialog> programChangeWindow_;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

@@ -36,12 +36,7 @@ TessivaneController::TessivaneController(ControllerDeps deps)
 // Every wait of the worker threads ends when the stop flag is set, so the
 // joins below return at once whatever the threads were doing.
 TessivaneController::~TessivaneController() {
-    {
-        std::lock_guard lock(pollMutex_);
-        stop_.store(true);
-    }
-    wake_.notify_all();
-    port_.abortWaits(true);
+    beginShutdown();
     if (pollThread_.joinable()) {
         pollThread_.join();
     }
@@ -63,6 +58,15 @@ TessivaneController::~TessivaneController() {
     destroyGraphics();
     TessivaneController* self = this;
     processController.compare_exchange_strong(self, nullptr);
+}
+
+void TessivaneController::beginShutdown() {
+    {
+        std::lock_guard lock(pollMutex_);
+        stop_.store(true);
+    }
+    wake_.notify_all();
+    port_.abortWaits(true);
 }
 
 TessivaneController* TessivaneController::instance() {

@@ -105,8 +105,14 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     // delay, then sends the screen request. Nothing while the screen-update
     // switch is off; the wait ends, and nothing is sent, when shutdown begins.
     void requestScreen(int extraDelayMs);
-    // The key sequence that loads a program, on the calling thread.
+    // The key sequence that loads a program, on the calling thread. It ends
+    // early, between steps or inside a pause, once shutdown begins.
     void runProgramChange(std::string_view typedNumber);
+    // Ends every wait for good: the worker threads leave their loops and a
+    // sequence running on a thread of the caller's ends within a step. The
+    // destructor begins with it; call it first to join such a thread before
+    // the controller goes. Any thread.
+    void beginShutdown();
 
     // Decodes a dump from its header on (kDumpPayloadMinimum bytes readable)
     // and hands the image to the display.

@@ -10,8 +10,10 @@ SimulatedUnit::SimulatedUnit() : screen_(renderUnitScreen(panel_)) {}
 UnitReply SimulatedUnit::feed(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(mutex_);
     UnitReply reply;
+    const auto now = std::chrono::steady_clock::now();
     for (const auto& message : framer_.push(bytes)) {
         receivedMessages_.push_back(message);
+        receivedMessageTimes_.push_back(now);
         const auto recognised = recogniseUnitMessage(message);
         if (!recognised) {
             continue;
@@ -76,6 +78,11 @@ FrontPanelState SimulatedUnit::panelState() const {
 std::vector<std::vector<std::uint8_t>> SimulatedUnit::receivedMessages() const {
     std::lock_guard lock(mutex_);
     return receivedMessages_;
+}
+
+std::vector<std::chrono::steady_clock::time_point> SimulatedUnit::receivedMessageTimes() const {
+    std::lock_guard lock(mutex_);
+    return receivedMessageTimes_;
 }
 
 std::vector<int> SimulatedUnit::receivedKeys() const {

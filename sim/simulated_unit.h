@@ -4,6 +4,7 @@
 // All members may be called from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -34,6 +35,9 @@ class SimulatedUnit {
     std::vector<int> receivedKeys() const;
     // Every whole message received (F0 ... F7), byte for byte, oldest first.
     std::vector<std::vector<std::uint8_t>> receivedMessages() const;
+    // When each of receivedMessages() was fed in: a test can measure the
+    // pauses a sender made as the unit saw them.
+    std::vector<std::chrono::steady_clock::time_point> receivedMessageTimes() const;
     int screenRequestCount() const;
 
   private:
@@ -46,6 +50,7 @@ class SimulatedUnit {
     MonoBitmap screen_;
     std::vector<int> receivedKeys_;
     std::vector<std::vector<std::uint8_t>> receivedMessages_;
+    std::vector<std::chrono::steady_clock::time_point> receivedMessageTimes_;
     int screenRequests_ = 0;
     MisbehaviourSettings misbehaviour_;
 };

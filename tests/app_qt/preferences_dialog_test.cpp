@@ -101,8 +101,7 @@ class PreferencesDialogTest : public ::testing::Test {
     }
 
     std::unique_ptr<PreferencesDialog> makeDialog(bool show = true) {
-        PreferencesContext context(settings, audio, midi);
-        context.savedHotkeysEnabled = settings.hotkeysEnabled.get();
+        PreferencesContext context(settings, audio, midi, hotKeys);
         context.driverNames = {"ALSA", "JACK"};
         context.serialPorts = serialPorts;
         context.setLinkMode = [this](LinkMode mode) { linkModes.push_back(mode); };
@@ -121,6 +120,7 @@ class PreferencesDialogTest : public ::testing::Test {
     }
 
     AppSettings settings;
+    HotKeySuspension hotKeys{settings.hotkeysEnabled};
     FakeAudioSystem audioSystem;
     AudioSetup audio{settings, audioSystem.factory()};
     FakeMidiPorts midiIn;
@@ -247,7 +247,6 @@ TEST_F(PreferencesDialogTest, SerialApplyOpensThePortAndKeepsTheDialogOpen) {
     choose(dialog->list(kPrefBaudRate), "57600");
     EXPECT_EQ(settings.baudRate, "57600");
     EXPECT_EQ(settings.hotkeysEnabled.get(), 1);  // restored by the first Apply
-    settings.hotkeysEnabled = 0;
     dialog->button(kPrefApply)->click();
     EXPECT_EQ(settings.serialPort, server.slavePath());
     EXPECT_EQ(linkModes.back(), LinkMode::Serial);
