@@ -87,8 +87,8 @@ class RemoteApp {
     // Eventide > Setup: the Preferences dialog, modal; settings.ini is
     // written after OK.
     void runPreferences();
-    // What the Preferences dialog works on. Hot-keys are suspended from
-    // here on: the user's switch is kept in savedHotkeysEnabled.
+    // What the Preferences dialog works on; the dialog holds hot-keys off
+    // through the shared suspension while it is open.
     PreferencesContext preferencesContext();
     // Eventide > Program Change: the modeless dialog, one at a time; a second
     // command brings it to the front.
