@@ -1,5 +1,7 @@
 #include "app/program_change_runner.h"
 
+#include <system_error>
+
 namespace tessivane {
 
 ProgramChangeRunner::ProgramChangeRunner(Sequence sequence, HotKeySuspension& hotKeys)
@@ -14,15 +16,21 @@ bool ProgramChangeRunner::start(std::string typedNumber) {
         return false;
     }
     hold_ = hotKeys_.hold();
-    worker_ = std::thread([this, number = std::move(typedNumber)] {
-        sequence_(number);
-        mailbox_.post([this] {
-            settle();
-            if (finished_) {
-                finished_();
-            }
+    try {
+        worker_ = std::thread([this, number = std::move(typedNumber)] {
+            sequence_(number);
+            mailbox_.post([this] {
+                settle();
+                if (finished_) {
+                    finished_();
+                }
+            });
         });
-    });
+    } catch (const std::system_error&) {
+        // No thread to be had: nothing was sent, and GO stays usable.
+        hold_.release();
+        return false;
+    }
     return true;
 }
 
