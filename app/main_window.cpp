@@ -195,7 +195,9 @@ void MainWindow::setChecked(int id, bool checked) {
 }
 
 void MainWindow::saveSettings() {
-    if (settingsPath_) {
+    if (save_) {
+        save_();
+    } else if (settingsPath_) {
         writeSettingsFile(settings_, *settingsPath_);
     }
 }

@@ -41,6 +41,9 @@ class MainWindow : public QMainWindow {
     void setClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
     // Eventide > Setup runs the Preferences dialog through this.
     void setSetupHandler(std::function<void()> handler) { setup_ = std::move(handler); }
+    // Writes settings.ini after a command; without it the window writes the
+    // settings as they stand to its own path.
+    void setSaveHandler(std::function<void()> handler) { save_ = std::move(handler); }
     // Eventide > Program Change opens (or raises) its dialog through this.
     void setProgramChangeHandler(std::function<void()> handler) {
         programChange_ = std::move(handler);
@@ -76,6 +79,7 @@ class MainWindow : public QMainWindow {
     bool windowTopmost_ = false;
     std::function<void()> closed_;
     std::function<void()> setup_;
+    std::function<void()> save_;
     std::function<void()> programChange_;
     std::function<void()> openHotkeyFile_;
     std::function<void()> reloadHotkeyFile_;

@@ -107,11 +107,20 @@ void RemoteApp::startDemo() {
     openMainWindow();
 }
 
-// The demo keeps its settings in memory only.
+// The demo keeps its settings in memory only. While a dialog holds hot-keys
+// off, the file keeps the user's switch, not the hold's 0: a program that
+// quits with the dialog open must not start with hot-keys off.
 void RemoteApp::saveSettings() {
-    if (settingsPath_) {
-        writeSettingsFile(settings_, *settingsPath_);
+    if (!settingsPath_) {
+        return;
     }
+    if (!hotKeySuspension_.isSuspended()) {
+        writeSettingsFile(settings_, *settingsPath_);
+        return;
+    }
+    AppSettings stored = settings_;
+    stored.hotkeysEnabled = hotKeySuspension_.savedHotkeysEnabled();
+    writeSettingsFile(stored, *settingsPath_);
 }
 
 // The MIDI input handler is in place before the controller exists, and the
@@ -150,6 +159,7 @@ void RemoteApp::openMainWindow() {
     window_ = std::make_unique<MainWindow>(*controller_, settings_, settingsPath_);
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
     window_->setSetupHandler([this] { runPreferences(); });
+    window_->setSaveHandler([this] { saveSettings(); });
     window_->setProgramChangeHandler([this] { openProgramChange(); });
     window_->setHotkeyFileHandlers([this] { openHotkeyFile(); }, [this] { hotKeys_.reload(); });
     window_->centreOnScreen();

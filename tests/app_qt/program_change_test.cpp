@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "app/remote_app.h"
+#include "app/settings_store.h"
 #include "platform/settings_folder.h"
 #include "protocol/key_table.h"
 #include "sim/pty_unit_server.h"
@@ -125,6 +126,19 @@ TEST_F(ProgramChangeTest, ASecondCommandLeavesOneDialog) {
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->isVisible());
     EXPECT_EQ(hotkeysSwitch(), 0);
+}
+
+// A command that writes settings.ini while the dialog holds hot-keys off
+// stores the user's switch: a quit with the dialog open must not start the
+// next run with hot-keys off.
+TEST_F(ProgramChangeTest, SettingsWrittenWhileTheDialogIsOpenKeepTheUsersHotKeySwitch) {
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_EQ(hotkeysSwitch(), 0);
+    app.mainWindow()->triggerCommand(kCmdFirstScreenUpdateGroup);
+    AppSettings stored;
+    readSettingsFile(stored, settingsFolder / "settings.ini");
+    EXPECT_EQ(stored.hotkeysEnabled.get(), 1);
+    EXPECT_EQ(stored.updateOnNumbers.get(), 1) << "the command's own change is written";
 }
 
 // Preferences, its Apply included, gives back only its own hold.
