@@ -113,8 +113,12 @@ void MainWindow::triggerCommand(int id) {
         case kCmdReloadHotkeyFile:
             reloadHotkeyFile();
             break;
-        // Program Change and Check for Updates: their dialog and service are
-        // not part of the program yet.
+        case kCmdCheckForUpdates:
+            if (checkForUpdates_) {
+                checkForUpdates_();
+            }
+            break;
+        // Program Change: its dialog is not part of the program yet.
         default:
             break;
     }

@@ -41,6 +41,10 @@ class MainWindow : public QMainWindow {
     void setClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
     // Eventide > Setup runs the Preferences dialog through this.
     void setSetupHandler(std::function<void()> handler) { setup_ = std::move(handler); }
+    // File > Check for Updates runs the update check through this.
+    void setCheckForUpdatesHandler(std::function<void()> handler) {
+        checkForUpdates_ = std::move(handler);
+    }
     // File > Hotkey Setup: opening hotkeys.ini in the desktop's program for
     // it, and loading it again (the window then confirms the reload).
     void setHotkeyFileHandlers(std::function<void()> open, std::function<void()> reload) {
@@ -74,6 +78,7 @@ class MainWindow : public QMainWindow {
     std::function<void()> setup_;
     std::function<void()> openHotkeyFile_;
     std::function<void()> reloadHotkeyFile_;
+    std::function<void()> checkForUpdates_;
 };
 
 }  // namespace tessivane

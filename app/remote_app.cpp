@@ -151,6 +151,8 @@ void RemoteApp::openMainWindow() {
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
     window_->setSetupHandler([this] { runPreferences(); });
     window_->setHotkeyFileHandlers([this] { openHotkeyFile(); }, [this] { hotKeys_.reload(); });
+    updateCheck_ = std::make_unique<UpdateCheckCommand>(*window_);
+    window_->setCheckForUpdatesHandler([this] { updateCheck_->start(settings_.updateHost.str()); });
     window_->centreOnScreen();
     window_->show();
     window_->applyStartupCheckMarks();
@@ -222,6 +224,8 @@ void RemoteApp::shutDown() {
     audioSetup_.stopAudioStream();
     hotKeys_.stopListening();
     messageBoxes_.shutdown();
+    // A check still running is stopped, not waited for.
+    updateCheck_.reset();
     window_.reset();
     midiSetup_.closePorts();
     midiReceiver_.setTarget(nullptr);

@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/midi_setup.h"
 #include "app/preferences_dialog.h"
+#include "app/update_check_command.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
 #include "controller/sysex_receiver.h"
@@ -72,6 +73,9 @@ class RemoteApp {
     MidiSetup& midiSetup() { return midiSetup_; }
     AudioSetup& audioSetup() { return audioSetup_; }
     HotKeyInput& hotKeys() { return hotKeys_; }
+    // File > Check for Updates, against the host in the settings; there while
+    // the window is.
+    UpdateCheckCommand* updateCheck() const { return updateCheck_.get(); }
 
     // File > Hotkey Setup > Open: hotkeys.ini in the desktop's program for
     // it, started without a shell. The opener is replaceable for tests.
@@ -113,6 +117,7 @@ class RemoteApp {
     std::unique_ptr<sim::PtyUnitServer> demoServer_;
     std::unique_ptr<TessivaneController> controller_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<UpdateCheckCommand> updateCheck_;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };
