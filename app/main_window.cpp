@@ -118,7 +118,11 @@ void MainWindow::triggerCommand(int id) {
         case kCmdReloadHotkeyFile:
             reloadHotkeyFile();
             break;
-        // Check for Updates: its service is not part of the program yet.
+        case kCmdCheckForUpdates:
+            if (checkForUpdates_) {
+                checkForUpdates_();
+            }
+            break;
         default:
             break;
     }

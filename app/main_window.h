@@ -48,6 +48,10 @@ class MainWindow : public QMainWindow {
     void setProgramChangeHandler(std::function<void()> handler) {
         programChange_ = std::move(handler);
     }
+    // File > Check for Updates runs the update check through this.
+    void setCheckForUpdatesHandler(std::function<void()> handler) {
+        checkForUpdates_ = std::move(handler);
+    }
     // File > Hotkey Setup: opening hotkeys.ini in the desktop's program for
     // it, and loading it again (the window then confirms the reload).
     void setHotkeyFileHandlers(std::function<void()> open, std::function<void()> reload) {
@@ -83,6 +87,7 @@ class MainWindow : public QMainWindow {
     std::function<void()> programChange_;
     std::function<void()> openHotkeyFile_;
     std::function<void()> reloadHotkeyFile_;
+    std::function<void()> checkForUpdates_;
 };
 
 }  // namespace tessivane

@@ -162,6 +162,8 @@ void RemoteApp::openMainWindow() {
     window_->setSaveHandler([this] { saveSettings(); });
     window_->setProgramChangeHandler([this] { openProgramChange(); });
     window_->setHotkeyFileHandlers([this] { openHotkeyFile(); }, [this] { hotKeys_.reload(); });
+    updateCheck_ = std::make_unique<UpdateCheckCommand>(*window_);
+    window_->setCheckForUpdatesHandler([this] { updateCheck_->start(settings_.updateHost.str()); });
     window_->centreOnScreen();
     window_->show();
     window_->applyStartupCheckMarks();
@@ -249,6 +251,8 @@ void RemoteApp::shutDown() {
     audioSetup_.stopAudioStream();
     hotKeys_.stopListening();
     messageBoxes_.shutdown();
+    // A check still running is stopped, not waited for.
+    updateCheck_.reset();
     // A program change running on its own thread ends within a step once the
     // controller's waits end, and is joined while the controller still exists.
     if (programChanges_ && programChanges_->isRunning()) {

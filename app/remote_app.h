@@ -20,6 +20,7 @@
 #include "app/preferences_dialog.h"
 #include "app/program_change_dialog.h"
 #include "app/program_change_runner.h"
+#include "app/update_check_command.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
 #include "controller/sysex_receiver.h"
@@ -77,6 +78,9 @@ class RemoteApp {
     MidiSetup& midiSetup() { return midiSetup_; }
     AudioSetup& audioSetup() { return audioSetup_; }
     HotKeyInput& hotKeys() { return hotKeys_; }
+    // File > Check for Updates, against the host in the settings; there while
+    // the window is.
+    UpdateCheckCommand* updateCheck() const { return updateCheck_.get(); }
 
     // File > Hotkey Setup > Open: hotkeys.ini in the desktop's program for
     // it, started without a shell. The opener is replaceable for tests.
@@ -128,6 +132,7 @@ class RemoteApp {
     // Outlives the window and its dialog; its sequence ends before the controller.
     std::unique_ptr<ProgramChangeRunner> programChanges_;
     QPointer<ProgramChangeDialog> programChangeWindow_;
+    std::unique_ptr<UpdateCheckCommand> updateCheck_;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

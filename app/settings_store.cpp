@@ -20,6 +20,7 @@ constexpr std::string_view kHotkeys = "hotkeys";
 constexpr std::string_view kScreenUpdate = "screenupdate";
 constexpr std::string_view kMidi = "midi";
 constexpr std::string_view kGlobal = "global";
+constexpr std::string_view kUpdate = "update";
 }  // namespace section
 
 namespace key {
@@ -50,6 +51,7 @@ constexpr std::string_view kOnTop = "ontop";
 constexpr std::string_view kEnabled = "enabled";
 constexpr std::string_view kOnFocus = "onfocus";
 constexpr std::string_view kScreenUpdate = "IDC_SCREEN_UPDATE";
+constexpr std::string_view kHost = "host";
 }  // namespace key
 
 struct ScreenUpdateKey {
@@ -153,6 +155,7 @@ void readDisplayAndKeys(const Reader& in, AppSettings& s) {
         in.flag(section::kScreenUpdate, group.key, s.*group.field, 1);
     }
     in.flag(section::kScreenUpdate, kScreenUpdate, s.screenUpdateEnabled, 1);
+    in.text(section::kUpdate, kHost, s.updateHost, kDefaultUpdateHost);
 }
 
 // Every value goes out as text, numbers as unsigned decimal, unless the key's
@@ -236,6 +239,7 @@ void writeLaterKeys(Writer& out, const AppSettings& s) {
     out.word(section::kMidi, kInChannel, s.midiInChannel.get());
     out.word(section::kMidi, kOutChannel, s.midiOutChannel.get());
     out.flag(section::kGlobal, kOnTop, s.alwaysOnTop.get());
+    out.text(section::kUpdate, kHost, s.updateHost);
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ using LongText = FixedText<100>;
 // A device path of any length the system can open (PATH_MAX counts the
 // terminator): /dev/serial/by-id names run far past ten characters.
 using PathText = FixedText<PATH_MAX>;
+// A host name (at most 253 characters), ":" and a port of up to five digits.
+using HostText = FixedText<260>;
+// The server that answers File > Check for Updates.
+inline constexpr const char* kDefaultUpdateHost = "brindlewick.example";
 
 struct AppSettings {
     Flag updateOnNumbers = 0;
@@ -106,6 +110,7 @@ struct AppSettings {
     SharedField<std::uint16_t> midiInChannel = 0;
     SharedField<std::uint16_t> midiOutChannel = 0;
     SharedField<std::int32_t> screenRequestDelay = 100;
+    HostText updateHost{kDefaultUpdateHost};
 
     bool operator==(const AppSettings&) const = default;
 };

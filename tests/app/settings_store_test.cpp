@@ -73,7 +73,10 @@ const char* const kDefaultFile =
     "outchan=0\n"
     "\n"
     "[global]\n"
-    "ontop=0\n";
+    "ontop=0\n"
+    "\n"
+    "[update]\n"
+    "host=brindlewick.example\n";
 
 // Every field away from its record default, texts at full capacity.
 AppSettings changedSettings() {
@@ -111,6 +114,7 @@ AppSettings changedSettings() {
     s.midiInChannel = 16;
     s.midiOutChannel = 9;
     s.screenRequestDelay = -250;
+    s.updateHost = "127.0.0.1:8080";
     return s;
 }
 
@@ -327,6 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(PATH_MAX - 1, 'p')},
         ValueCase{"ModeKeptAsRead", "communication", "mode", "sysex",
                   [](const AppSettings& s) { return s.mode.str(); }, "sysex"},
+        ValueCase{"UpdateHostWithPort", "update", "host", "updates.example:8080",
+                  [](const AppSettings& s) { return s.updateHost.str(); }, "updates.example:8080"},
         ValueCase{"EmptyText", "sysex", "deviceid", "",
                   [](const AppSettings& s) { return s.sysexDeviceId.str(); }, ""}),
     [](const auto& info) { return info.param.name; });
