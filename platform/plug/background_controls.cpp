@@ -9,7 +9,18 @@ void IPanelControl::draw(IDrawContext& context) {
 }
 
 void IBitmapControl::draw(IDrawContext& context) {
-    context.drawBitmap(bitmap_, rect());
+    context.drawBitmap(shownBitmap(), rect());
+}
+
+// Resampled once per rescale, never per frame.
+void IBitmapControl::onScale(double scale) {
+    if (scale == 1.0) {
+        scaled_ = {};
+        return;
+    }
+    const Bitmap& source = doubleSize_.isEmpty() ? bitmap_ : doubleSize_;
+    scaled_ = scaleBitmap(source, static_cast<int>(bitmap_.width * scale),
+                          static_cast<int>(bitmap_.height * scale));
 }
 
 }  // namespace tessivane

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace tessivane {
@@ -59,6 +60,27 @@ void IDrawContext::fillRect(const IRect& rect, std::uint32_t argb, double opacit
     setSource(cr, argb, opacity);
     addRect(cr, rect);
     cairo_fill(cr);
+}
+
+void IDrawContext::drawLine(int x1, int y1, int x2, int y2, std::uint32_t argb, double opacity) {
+    cairo_t* cr = impl_->cr;
+    setSource(cr, argb, opacity);
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
+        for (int step = 0; step <= steps; ++step) {
+            const int x = steps == 0 ? x1 : x1 + dx * step / steps;
+            const int y = steps == 0 ? y1 : y1 + dy * step / steps;
+            cairo_rectangle(cr, x, y, 1, 1);
+        }
+        cairo_fill(cr);
+        return;
+    }
+    cairo_set_line_width(cr, 1.0);
+    cairo_move_to(cr, x1 + 0.5, y1 + 0.5);
+    cairo_line_to(cr, x2 + 0.5, y2 + 0.5);
+    cairo_stroke(cr);
 }
 
 void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect) {

@@ -18,7 +18,7 @@ struct ITextStyle {
 };
 
 class IDrawContext {
-public:
+  public:
     // Draws into `target`, clipped to `clip`.
     IDrawContext(Bitmap& target, const IRect& clip);
     ~IDrawContext();
@@ -29,10 +29,15 @@ public:
     void fillRect(const IRect& rect, std::uint32_t argb, double opacity);
     // Copies to the rectangle's top-left corner, clipped to the rectangle.
     void drawBitmap(const Bitmap& bitmap, const IRect& rect);
+    // A line from pixel (x1, y1) to pixel (x2, y2), both drawn. Axis-parallel
+    // and 45-degree lines cover each of their pixels wholly, as an
+    // anti-aliased line does at those slopes; other slopes are stroked
+    // anti-aliased between the pixels' centres.
+    void drawLine(int x1, int y1, int x2, int y2, std::uint32_t argb, double opacity);
     // One line, centred both ways.
     void drawText(const ITextStyle& style, std::string_view text, const IRect& rect);
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };

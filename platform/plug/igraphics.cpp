@@ -5,6 +5,7 @@
 
 #include "platform/plug/background_controls.h"
 #include "platform/plug/draw_context.h"
+#include "platform/plug/igui_resize.h"
 #include "platform/plug/iplug_base.h"
 
 namespace tessivane {
@@ -47,6 +48,19 @@ void IGraphics::attachPanelBackground(std::uint32_t argb) {
     auto control = std::make_unique<IPanelControl>(IRect{0, 0, width_, height_}, argb);
     control->setGraphics(this);
     controls_.insert(controls_.begin(), std::move(control));
+}
+
+void IGraphics::attachBackground(const Bitmap& bitmap, const Bitmap& doubleSize) {
+    auto control = std::make_unique<IBitmapControl>(0, 0, bitmap, doubleSize);
+    control->setGraphics(this);
+    controls_.insert(controls_.begin(), std::move(control));
+}
+
+void IGraphics::attachResizeAddOn(std::unique_ptr<IPlugGUIResize> addOn) {
+    attachControl(addOn->takeVerticalHandle());
+    attachControl(addOn->takeHorisontalHandle());
+    guiResize_ = addOn.get();
+    attachControl(std::move(addOn));
 }
 
 IControl* IGraphics::controlAt(int index) const {
@@ -109,7 +123,40 @@ void IGraphics::onMouseDoubleClick(int x, int y) {
     }
 }
 
+void IGraphics::onMouseMove(int x, int y) {
+    if (captured_ != nullptr) {
+        captured_->onMouseDrag(x, y);
+        return;
+    }
+    const IControl* control = controlUnder(x, y);
+    const ICursor wanted = control != nullptr ? control->cursor() : ICursor::Arrow;
+    if (wanted != std::exchange(cursor_, wanted) && hostCursor_) {
+        hostCursor_(wanted);
+    }
+}
+
+void IGraphics::setHostCursorCallback(std::function<void(ICursor)> callback) {
+    hostCursor_ = std::move(callback);
+}
+
+IRect IGraphics::paintResizingFill() {
+    if (!hasDirtyControls()) {
+        return {};
+    }
+    for (const auto& control : controls_) {
+        control->clean();
+        control->settleRedrawRequest();
+    }
+    const IRect all{0, 0, backBuffer_.width, backBuffer_.height};
+    IDrawContext context(backBuffer_, all);
+    context.fillRect(all, kResizingFillArgb, 1.0);
+    return all;
+}
+
 IRect IGraphics::onFrameTick() {
+    if (resizing_) {
+        return paintResizingFill();
+    }
     const IRect bounds{0, 0, backBuffer_.width, backBuffer_.height};
     IRect repaint;
     for (const auto& control : controls_) {
@@ -173,6 +220,11 @@ void IGraphics::resizeWindow(int width, int height) {
     if (hostResize_) {
         hostResize_(width, height);
     }
+}
+
+void IGraphics::setResizing(bool resizing) {
+    resizing_ = resizing;
+    markAllDirty();
 }
 
 void IGraphics::setHostResizeCallback(std::function<void(int, int)> callback) {

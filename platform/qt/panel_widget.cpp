@@ -34,6 +34,9 @@ PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
     setFixedSize(graphics_.width(), graphics_.height());
     graphics_.setHostResizeCallback(
         [this](int width, int height) { followGuiSize(width, height); });
+    // Moves without a button pressed too: the resize handle shows its cursor.
+    setMouseTracking(true);
+    graphics_.setHostCursorCallback([this](ICursor cursor) { showCursor(cursor); });
     frameTimer_.setInterval(kFrameTickIntervalMs);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { frameTick(); });
     graphics_.setDirtyListener([this] { controlBecameDirty(); });
@@ -43,6 +46,7 @@ PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
 PanelWidget::~PanelWidget() {
     graphics_.setDirtyListener({});
     graphics_.setHostResizeCallback({});
+    graphics_.setHostCursorCallback({});
 }
 
 void PanelWidget::controlBecameDirty() {
@@ -117,6 +121,19 @@ void PanelWidget::mouseReleaseEvent(QMouseEvent* event) {
 void PanelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = eventPoint(event);
     graphics_.onMouseDoubleClick(at.x(), at.y());
+}
+
+void PanelWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = eventPoint(event);
+    graphics_.onMouseMove(at.x(), at.y());
+}
+
+void PanelWidget::showCursor(ICursor cursor) {
+    if (cursor == ICursor::ResizeDiagonal) {
+        setCursor(Qt::SizeFDiagCursor);
+    } else {
+        unsetCursor();
+    }
 }
 
 void PanelWidget::followGuiSize(int width, int height) {
