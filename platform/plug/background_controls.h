@@ -19,8 +19,9 @@ class IPanelControl : public IControl {
     std::uint32_t argb_;
 };
 
-// Above scale 1 the picture is drawn resampled to its scaled rectangle, from
-// the double-size picture when there is one.
+// Above scale 1 (or on a denser screen) the picture is drawn resampled to
+// its scaled rectangle in screen pixels, from the double-size picture when
+// there is one.
 class IBitmapControl : public IControl {
   public:
     IBitmapControl(int x, int y, const Bitmap& bitmap, const Bitmap& doubleSize = {})
@@ -37,6 +38,7 @@ class IBitmapControl : public IControl {
     Bitmap bitmap_;
     Bitmap doubleSize_;
     Bitmap scaled_;
+    double pixelRatio_ = 1.0;
 };
 
 }  // namespace tessivane

@@ -38,9 +38,11 @@ struct IDrawContext::Impl {
     cairo_t* cr = nullptr;
 };
 
-IDrawContext::IDrawContext(Bitmap& target, const IRect& clip) : impl_(new Impl) {
+IDrawContext::IDrawContext(Bitmap& target, const IRect& clip, double deviceScale)
+    : impl_(new Impl) {
     impl_->surface = surfaceFor(target);
     impl_->cr = cairo_create(impl_->surface);
+    cairo_scale(impl_->cr, deviceScale, deviceScale);
     addRect(impl_->cr, clip);
     cairo_clip(impl_->cr);
 }
@@ -83,8 +85,8 @@ void IDrawContext::drawLine(int x1, int y1, int x2, int y2, std::uint32_t argb, 
     cairo_stroke(cr);
 }
 
-void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect) {
-    if (bitmap.isEmpty() || rect.isEmpty()) {
+void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect, double pixelRatio) {
+    if (bitmap.isEmpty() || rect.isEmpty() || pixelRatio <= 0.0) {
         return;
     }
     cairo_t* cr = impl_->cr;
@@ -92,7 +94,10 @@ void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect) {
     cairo_save(cr);
     addRect(cr, rect);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, source, rect.left, rect.top);
+    cairo_translate(cr, rect.left, rect.top);
+    cairo_scale(cr, 1.0 / pixelRatio, 1.0 / pixelRatio);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(source);

@@ -19,8 +19,10 @@ struct ITextStyle {
 
 class IDrawContext {
   public:
-    // Draws into `target`, clipped to `clip`.
-    IDrawContext(Bitmap& target, const IRect& clip);
+    // Draws into `target`, clipped to `clip`. With a device scale the target
+    // holds that many pixels per GUI pixel (a high-density screen) and every
+    // coordinate given to the context stays in GUI pixels.
+    IDrawContext(Bitmap& target, const IRect& clip, double deviceScale = 1.0);
     ~IDrawContext();
     IDrawContext(const IDrawContext&) = delete;
     IDrawContext& operator=(const IDrawContext&) = delete;
@@ -28,7 +30,10 @@ class IDrawContext {
     // Blends by the colour's alpha times the opacity.
     void fillRect(const IRect& rect, std::uint32_t argb, double opacity);
     // Copies to the rectangle's top-left corner, clipped to the rectangle.
-    void drawBitmap(const Bitmap& bitmap, const IRect& rect);
+    // `pixelRatio` is the bitmap's pixels per GUI pixel; a bitmap that has
+    // fewer than the target is enlarged by repeating its pixels, so the
+    // LCD's pixels stay sharp on a high-density screen.
+    void drawBitmap(const Bitmap& bitmap, const IRect& rect, double pixelRatio = 1.0);
     // A line from pixel (x1, y1) to pixel (x2, y2), both drawn. Axis-parallel
     // and 45-degree lines cover each of their pixels wholly, as an
     // anti-aliased line does at those slopes; other slopes are stroked

@@ -147,8 +147,8 @@ IRect IGraphics::paintResizingFill() {
         control->clean();
         control->settleRedrawRequest();
     }
-    const IRect all{0, 0, backBuffer_.width, backBuffer_.height};
-    IDrawContext context(backBuffer_, all);
+    const IRect all{0, 0, width_, height_};
+    IDrawContext context(backBuffer_, all, deviceScale_);
     context.fillRect(all, kResizingFillArgb, 1.0);
     return all;
 }
@@ -157,7 +157,7 @@ IRect IGraphics::onFrameTick() {
     if (resizing_) {
         return paintResizingFill();
     }
-    const IRect bounds{0, 0, backBuffer_.width, backBuffer_.height};
+    const IRect bounds{0, 0, width_, height_};
     IRect repaint;
     for (const auto& control : controls_) {
         if (control->isHidden() || !control->isDirty()) {
@@ -174,7 +174,7 @@ IRect IGraphics::onFrameTick() {
     if (repaint.isEmpty()) {
         return {};
     }
-    IDrawContext context(backBuffer_, repaint);
+    IDrawContext context(backBuffer_, repaint, deviceScale_);
     for (const auto& control : controls_) {
         if (!control->isHidden() && control->rect().intersects(repaint)) {
             control->clean();
@@ -215,11 +215,26 @@ void IGraphics::controlMarkedDirty() {
 void IGraphics::resizeWindow(int width, int height) {
     width_ = width;
     height_ = height;
-    backBuffer_ = Bitmap(width, height, kOpaqueBlack);
+    allocateBackBuffer();
     markAllDirty();
     if (hostResize_) {
         hostResize_(width, height);
     }
+}
+
+void IGraphics::allocateBackBuffer() {
+    backBuffer_ = Bitmap(static_cast<int>(width_ * deviceScale_),
+                         static_cast<int>(height_ * deviceScale_), kOpaqueBlack);
+}
+
+// The pictures are resampled for the new density, and everything is drawn again.
+void IGraphics::setDeviceScale(double deviceScale) {
+    if (deviceScale <= 0.0 || deviceScale == deviceScale_) {
+        return;
+    }
+    deviceScale_ = deviceScale;
+    allocateBackBuffer();
+    rescale(scale_);
 }
 
 void IGraphics::setResizing(bool resizing) {

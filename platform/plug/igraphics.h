@@ -28,6 +28,10 @@ class IGraphics {
     int height() const { return height_; }
     int framesPerSecond() const { return framesPerSecond_; }
     double scale() const { return scale_; }
+    // Back-buffer pixels per GUI pixel: the screen's density, which the host
+    // gives. Sizes, rectangles and mouse positions stay in GUI pixels.
+    double deviceScale() const { return deviceScale_; }
+    void setDeviceScale(double deviceScale);
     IPlugBase& plug() const { return plug_; }
 
     // Appends and returns the control index.
@@ -88,12 +92,14 @@ class IGraphics {
   private:
     IControl* controlUnder(int x, int y) const;
     IRect paintResizingFill();
+    void allocateBackBuffer();
 
     IPlugBase& plug_;
     int width_;
     int height_;
     int framesPerSecond_;
     double scale_ = 1.0;
+    double deviceScale_ = 1.0;
     std::vector<std::unique_ptr<IControl>> controls_;
     IControl* captured_ = nullptr;
     Bitmap backBuffer_;

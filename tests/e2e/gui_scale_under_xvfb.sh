@@ -145,12 +145,20 @@ xdotool click --repeat 2 --delay 80 1
 check "a double click on the handle with the LCD hidden gives 397 x 334" \
     wait_until 5 panel_is 397 334
 
-# Qt's scale factor doubles the window on a screen of twice the density.
-restart_remote 1
+# Qt's scale factor doubles the window as on a screen of twice the density,
+# and the panel is drawn at that density, not enlarged.
 QT_SCALE_FACTOR=2 restart_remote 1
 window_geometry
 check "QT_SCALE_FACTOR=2 doubles the window: 794 wide, over 880 high" \
     test "$win_w" -eq 794 -a "$win_h" -gt 880
+panel_x=$win_x
+panel_y=$((win_y + win_h - 880))
+sleep 0.3
+grab 360 40 280 96 "$work/lettering-dense.png"
+dense=$(edge_energy "$work/lettering-dense.png")
+echo "edge energy: QT_SCALE_FACTOR=2 $dense"
+check "and its lettering is sharper than scale 1 enlarged" \
+    awk -v a="$dense" -v b="$soft" 'BEGIN { exit !(a > 1.3 * b) }'
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -215,6 +215,22 @@ TEST_F(ScaledPanel, OnlyTheHandleAsksForTheResizeCursor) {
     EXPECT_EQ(shown, (std::vector<ICursor>{ICursor::ResizeDiagonal, ICursor::Arrow}));
 }
 
+// A screen of twice the density: the back buffer has its pixels, the picture
+// comes from the double-size source and the handle covers its doubled corner.
+TEST_F(ScaledPanel, OnADenserScreenTheBackBufferHoldsTheScreensPixels) {
+    gui->setDeviceScale(2.0);
+    EXPECT_EQ(guiSize(), std::pair(397, 440));
+    gui->onFrameTick();
+    const Bitmap& p = gui->backBuffer();
+    ASSERT_EQ(p.width, 794);
+    ASSERT_EQ(p.height, 880);
+    const Bitmap& doubled = loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    EXPECT_TRUE(gui->controlAs<IBitmapControl>(1)->shownBitmap() == doubled);
+    EXPECT_EQ(p.at(401, 301), doubled.at(401, 301));  // a lettering row, pixel for pixel
+    EXPECT_EQ(p.at(793, 879), kResizeHandleArgb);
+    EXPECT_EQ(p.at(792, 878), kResizeHandleArgb);
+}
+
 // GuiScale.ini on disk.
 class GuiScaleIni : public ::testing::Test {
   protected:
