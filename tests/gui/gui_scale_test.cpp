@@ -2,15 +2,18 @@
 // clicking it, GuiScale.ini, and every control at its scaled place.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "gui/build_panel.h"
 #include "gui/display_checkbox.h"
+#include "gui/download_progress_bar.h"
 #include "gui/gui_scale_file.h"
 #include "gui/load_bitmap.h"
 #include "gui/panel_layout.h"
@@ -213,6 +216,35 @@ TEST_F(ScaledPanel, OnlyTheHandleAsksForTheResizeCursor) {
     gui->onMouseMove(392, 435);
     gui->onMouseMove(370, 433);
     EXPECT_EQ(shown, (std::vector<ICursor>{ICursor::ResizeDiagonal, ICursor::Arrow}));
+}
+
+// A receiving thread keeps reaching the display, the progress bar and the key
+// areas while the handle is dragged back and forth: the sanitizer builds
+// watch this for races with the resizes and rescales.
+TEST_F(ScaledPanel, WorkerThreadsReachTheControlsWhileTheGuiIsRescaled) {
+    auto* display = gui->controlAs<ScreenBitmapDisplay>(2);
+    auto* progressBar = gui->controlAs<ScreenDownloadProgressBarControl>(4);
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+        for (int dump = 1; dump <= 40; ++dump) {
+            progressBar->setProgress(dump);
+            display->exchangeBusy(true);
+            display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueWhite), 240, 64, 1});
+            gui->showParameter(kSoftKey1, dump % 2);
+        }
+        done.store(true);
+    });
+    for (int drag = 0; !done.load(); ++drag) {
+        gui->onMouseDown(resize().rect().left + 4, resize().rect().top + 4, MouseButton::Left);
+        gui->onMouseMove(drag % 2 == 0 ? 794 : 400, drag % 2 == 0 ? 880 : 440);
+        gui->onFrameTick();
+        gui->onMouseUp(0, 0);
+        gui->onFrameTick();
+    }
+    receiver.join();
+    storeAndApply("2");
+    gui->onFrameTick();
+    EXPECT_EQ(gui->backBuffer().at(6, 674), kOpaqueWhite);  // the LCD image at scale 2
 }
 
 // A screen of twice the density: the back buffer has its pixels, the picture
