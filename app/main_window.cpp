@@ -11,6 +11,7 @@
 #include "app/settings_store.h"
 #include "gui/display_checkbox.h"
 #include "platform/message_box.h"
+#include "platform/plug/igui_resize.h"
 #include "platform/qt/panel_widget.h"
 
 namespace tessivane {
@@ -31,6 +32,9 @@ MainWindow::MainWindow(TessivaneController& controller, AppSettings& settings,
         checkbox->setScreenUpdateHook([this](bool on) { setChecked(kCmdScreenUpdateEnabled, on); });
     }
     controller_.editorOpened();
+    if (IPlugGUIResize* resize = controller_.graphics()->guiResize()) {
+        resize->applyScaleAgain();
+    }
 }
 
 MainWindow::~MainWindow() {

@@ -10,6 +10,7 @@
 #include "app/settings_store.h"
 #include "controller/serial_link.h"
 #include "gui/build_panel.h"
+#include "gui/gui_scale_file.h"
 #include "platform/debug_trace.h"
 #include "platform/rtaudio_backend.h"
 #include "platform/rtmidi_ports.h"
@@ -135,7 +136,10 @@ void RemoteApp::initializeDevicesAndController() {
                                });
     midiSetup_.listMidiPorts();
     ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
-    deps.buildPanel = buildPanel;
+    // GuiScale.ini sits beside settings.ini; the demo keeps its scale in memory.
+    deps.buildPanel = panelBuilderWithScaleFile(
+        settingsPath_ ? std::optional(settingsPath_->parent_path() / kGuiScaleFileName)
+                      : std::nullopt);
     deps.linkMode = linkMode_;
     deps.sysexOut = midiSetup_.output();
     deps.midiOut = midiSetup_.output();

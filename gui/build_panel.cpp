@@ -4,6 +4,7 @@
 
 #include "gui/display_checkbox.h"
 #include "gui/download_progress_bar.h"
+#include "gui/gui_scale_file.h"
 #include "gui/invisible_switch.h"
 #include "gui/load_bitmap.h"
 #include "gui/panel_layout.h"
@@ -22,25 +23,37 @@ std::unique_ptr<IControl> makeKeyArea(const KeyArea& area) {
     return std::make_unique<IInvisibleSwitchControl>(area.pressIndex, area.rect);
 }
 
-// Stand-ins for the GUI-resize add-on's controls, which the framework puts
-// last: the two hidden one-side handles and the corner handle. They only hold
-// their places in the list; dragging the corner to scale the GUI comes with
-// the add-on itself.
-void attachResizePlaceholders(IGraphics& graphics) {
-    for (const IRect& edge : {kBottomResizeEdgeRect, kRightResizeEdgeRect}) {
-        auto handle = std::make_unique<IControl>(edge);
-        handle->setHidden(true);
-        graphics.attachControl(std::move(handle));
-    }
-    graphics.attachControl(std::make_unique<IControl>(kResizeHandleRect));
+std::unique_ptr<IPlugGUIResize> makeResizeAddOn(std::unique_ptr<GuiScaleStore> store) {
+    return std::make_unique<IPlugGUIResize>(
+        std::move(store), kGuiWidth, kGuiHeight,
+        IPlugGUIResize::Options{kResizeHandleSize, kResizeHandleSize, kMinGuiScale, kMaxGuiScale});
 }
 
 }  // namespace
 
 PanelIndices buildPanel(TessivaneController& controller, IGraphics& graphics) {
+    return buildPanelWithScaleStore(controller, graphics, std::make_unique<MemoryGuiScaleStore>());
+}
+
+PanelBuilder panelBuilderWithScaleFile(std::optional<std::filesystem::path> guiScaleFile) {
+    return [guiScaleFile](TessivaneController& controller, IGraphics& graphics) {
+        if (!guiScaleFile) {
+            return buildPanel(controller, graphics);
+        }
+        return buildPanelWithScaleStore(controller, graphics,
+                                        std::make_unique<GuiScaleFile>(*guiScaleFile));
+    };
+}
+
+PanelIndices buildPanelWithScaleStore(TessivaneController& controller, IGraphics& graphics,
+                                      std::unique_ptr<GuiScaleStore> scaleStore) {
+    // The resize add-on reads the stored scale when it is made, before the
+    // controls exist; it joins the list last.
+    std::unique_ptr<IPlugGUIResize> resize = makeResizeAddOn(std::move(scaleStore));
     // Both attach calls put their control at the front of the list, so the
     // black background ends first and the picture second.
-    graphics.attachBackground(loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName));
+    graphics.attachBackground(loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName),
+                              loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName));
     graphics.attachPanelBackground(kPanelBackgroundArgb);
 
     PanelIndices indices;
@@ -53,7 +66,7 @@ PanelIndices buildPanel(TessivaneController& controller, IGraphics& graphics) {
     for (const KeyArea& area : kKeyAreas) {
         graphics.attachControl(makeKeyArea(area));
     }
-    attachResizePlaceholders(graphics);
+    graphics.attachResizeAddOn(std::move(resize));
     return indices;
 }
 

@@ -4,6 +4,7 @@
 #include "gui/panel_layout.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/igraphics.h"
+#include "platform/plug/igui_resize.h"
 
 namespace tessivane {
 
@@ -27,12 +28,23 @@ void DisplayScreenCheckbox::setScreenUpdate(bool on) {
         switchedListener_();
     }
     if (IGraphics* gui = graphics()) {
-        const int height = on ? kGuiHeight : kGuiHeightWithoutDisplay;
-        gui->resizeWindow(trunc(kGuiWidth * scale_), trunc(height * scale_));
+        resizeGui(*gui, on ? kGuiHeight : kGuiHeightWithoutDisplay);
     }
     if (hook_) {
         hook_(on);
     }
+}
+
+// With the resize add-on the new base size goes through it, so that the
+// stored GUI scale is applied to it.
+void DisplayScreenCheckbox::resizeGui(IGraphics& gui, int baseHeight) {
+    if (IPlugGUIResize* resize = gui.guiResize()) {
+        gui.resizeWindow(kGuiWidth, baseHeight);
+        resize->setBaseSize(kGuiWidth, baseHeight);
+        resize->applyScaleAgain();
+        return;
+    }
+    gui.resizeWindow(trunc(kGuiWidth * scale_), trunc(baseHeight * scale_));
 }
 
 void DisplayScreenCheckbox::onScale(double scale) {

@@ -10,6 +10,8 @@
 
 namespace tessivane {
 
+class IGraphics;
+
 class DisplayScreenCheckbox : public IControl, public ScreenUpdateSwitch {
   public:
     DisplayScreenCheckbox();
@@ -33,6 +35,8 @@ class DisplayScreenCheckbox : public IControl, public ScreenUpdateSwitch {
     void onScale(double scale) override;
 
   private:
+    void resizeGui(IGraphics& gui, int baseHeight);
+
     std::atomic<bool> checked_{true};
     double scale_ = 1.0;
     IRect box_;

@@ -83,6 +83,9 @@ inline constexpr std::array<KeyArea, kKeyAreaCount> kKeyAreas{{
 inline constexpr IRect kBottomResizeEdgeRect{0, 440, 397, 440};
 inline constexpr IRect kRightResizeEdgeRect{397, 0, 397, 440};
 inline constexpr IRect kResizeHandleRect{381, 424, 397, 440};
+inline constexpr int kResizeHandleSize = 16;
+inline constexpr double kMinGuiScale = 1.0;
+inline constexpr double kMaxGuiScale = 2.0;
 
 // Positions in the control list.
 inline constexpr int kBackgroundControl = 0;

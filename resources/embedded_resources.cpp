@@ -8,6 +8,8 @@ namespace embedded {
 // Defined in the source generated from img/H8000.png.
 extern const std::uint8_t kPanelPicturePng[];
 extern const std::size_t kPanelPicturePngSize;
+extern const std::uint8_t kPanelPicture2xPng[];
+extern const std::size_t kPanelPicture2xPngSize;
 }  // namespace embedded
 
 std::span<const std::uint8_t> panelPicturePng() {
@@ -17,6 +19,9 @@ std::span<const std::uint8_t> panelPicturePng() {
 std::span<const std::uint8_t> pngResource(int id) {
     if (id == kPanelPictureResourceId) {
         return panelPicturePng();
+    }
+    if (id == kPanelPicture2xResourceId) {
+        return {embedded::kPanelPicture2xPng, embedded::kPanelPicture2xPngSize};
     }
     return {};
 }

@@ -11,6 +11,11 @@ namespace tessivane {
 inline constexpr int kPanelPictureResourceId = 101;
 inline constexpr const char* kPanelPictureResourceName = "resources/img/H8000.png";
 
+// The same picture drawn at twice the size (794 x 668): what the GUI scales
+// from above scale 1, so that its lettering stays sharp.
+inline constexpr int kPanelPicture2xResourceId = 102;
+inline constexpr const char* kPanelPicture2xResourceName = "resources/img/H8000@2x.png";
+
 // The PNG bytes of the panel picture (397 x 334), resource 101.
 std::span<const std::uint8_t> panelPicturePng();
 

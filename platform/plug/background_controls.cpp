@@ -1,6 +1,7 @@
 #include "platform/plug/background_controls.h"
 
 #include "platform/plug/draw_context.h"
+#include "platform/plug/igraphics.h"
 
 namespace tessivane {
 
@@ -9,7 +10,20 @@ void IPanelControl::draw(IDrawContext& context) {
 }
 
 void IBitmapControl::draw(IDrawContext& context) {
-    context.drawBitmap(bitmap_, rect());
+    context.drawBitmap(shownBitmap(), rect(), scaled_.isEmpty() ? 1.0 : pixelRatio_);
+}
+
+// Resampled once per rescale, never per frame.
+void IBitmapControl::onScale(double scale) {
+    pixelRatio_ = graphics() != nullptr ? graphics()->deviceScale() : 1.0;
+    const double screenScale = scale * pixelRatio_;
+    if (screenScale == 1.0) {
+        scaled_ = {};
+        return;
+    }
+    const Bitmap& source = doubleSize_.isEmpty() ? bitmap_ : doubleSize_;
+    scaled_ = scaleBitmap(source, static_cast<int>(bitmap_.width * screenScale),
+                          static_cast<int>(bitmap_.height * screenScale));
 }
 
 }  // namespace tessivane

@@ -19,15 +19,26 @@ class IPanelControl : public IControl {
     std::uint32_t argb_;
 };
 
+// Above scale 1 (or on a denser screen) the picture is drawn resampled to
+// its scaled rectangle in screen pixels, from the double-size picture when
+// there is one.
 class IBitmapControl : public IControl {
   public:
-    IBitmapControl(int x, int y, const Bitmap& bitmap)
-        : IControl({x, y, x + bitmap.width, y + bitmap.height}), bitmap_(bitmap) {}
+    IBitmapControl(int x, int y, const Bitmap& bitmap, const Bitmap& doubleSize = {})
+        : IControl({x, y, x + bitmap.width, y + bitmap.height}),
+          bitmap_(bitmap),
+          doubleSize_(doubleSize) {}
     const Bitmap& bitmap() const { return bitmap_; }
+    // What draw copies: the picture, or its resampling at the current scale.
+    const Bitmap& shownBitmap() const { return scaled_.isEmpty() ? bitmap_ : scaled_; }
     void draw(IDrawContext& context) override;
+    void onScale(double scale) override;
 
   private:
     Bitmap bitmap_;
+    Bitmap doubleSize_;
+    Bitmap scaled_;
+    double pixelRatio_ = 1.0;
 };
 
 }  // namespace tessivane

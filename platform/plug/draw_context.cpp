@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace tessivane {
@@ -37,9 +38,11 @@ struct IDrawContext::Impl {
     cairo_t* cr = nullptr;
 };
 
-IDrawContext::IDrawContext(Bitmap& target, const IRect& clip) : impl_(new Impl) {
+IDrawContext::IDrawContext(Bitmap& target, const IRect& clip, double deviceScale)
+    : impl_(new Impl) {
     impl_->surface = surfaceFor(target);
     impl_->cr = cairo_create(impl_->surface);
+    cairo_scale(impl_->cr, deviceScale, deviceScale);
     addRect(impl_->cr, clip);
     cairo_clip(impl_->cr);
 }
@@ -61,8 +64,29 @@ void IDrawContext::fillRect(const IRect& rect, std::uint32_t argb, double opacit
     cairo_fill(cr);
 }
 
-void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect) {
-    if (bitmap.isEmpty() || rect.isEmpty()) {
+void IDrawContext::drawLine(int x1, int y1, int x2, int y2, std::uint32_t argb, double opacity) {
+    cairo_t* cr = impl_->cr;
+    setSource(cr, argb, opacity);
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
+        for (int step = 0; step <= steps; ++step) {
+            const int x = steps == 0 ? x1 : x1 + dx * step / steps;
+            const int y = steps == 0 ? y1 : y1 + dy * step / steps;
+            cairo_rectangle(cr, x, y, 1, 1);
+        }
+        cairo_fill(cr);
+        return;
+    }
+    cairo_set_line_width(cr, 1.0);
+    cairo_move_to(cr, x1 + 0.5, y1 + 0.5);
+    cairo_line_to(cr, x2 + 0.5, y2 + 0.5);
+    cairo_stroke(cr);
+}
+
+void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect, double pixelRatio) {
+    if (bitmap.isEmpty() || rect.isEmpty() || pixelRatio <= 0.0) {
         return;
     }
     cairo_t* cr = impl_->cr;
@@ -70,7 +94,10 @@ void IDrawContext::drawBitmap(const Bitmap& bitmap, const IRect& rect) {
     cairo_save(cr);
     addRect(cr, rect);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, source, rect.left, rect.top);
+    cairo_translate(cr, rect.left, rect.top);
+    cairo_scale(cr, 1.0 / pixelRatio, 1.0 / pixelRatio);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(source);

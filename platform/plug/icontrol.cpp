@@ -35,6 +35,8 @@ void IControl::onPress(int, int, MouseButton) {}
 
 void IControl::onRelease(int, int) {}
 
+void IControl::onMouseDrag(int, int) {}
+
 void IControl::onDoubleClick(int, int) {}
 
 void IControl::draw(IDrawContext&) {}

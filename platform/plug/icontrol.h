@@ -14,6 +14,9 @@ class IDrawContext;
 
 enum class MouseButton { Left, Right, Middle };
 
+// The pointer's look while it is over a control.
+enum class ICursor { Arrow, ResizeDiagonal };
+
 class IControl {
   public:
     explicit IControl(IRect rect, int paramIndex = -1);
@@ -27,6 +30,7 @@ class IControl {
     void setHitRect(const IRect& rect) { hitRect_ = rect; }
     // The unscaled rectangle the framework scales from.
     const IRect& baseRect() const { return baseRect_; }
+    void setBaseRect(const IRect& rect) { baseRect_ = rect; }
 
     int paramIndex() const { return paramIndex_.load(); }
     void setParamIndex(int index) { paramIndex_.store(index); }
@@ -45,9 +49,12 @@ class IControl {
 
     virtual void onPress(int x, int y, MouseButton button);
     virtual void onRelease(int x, int y);
+    // A move while the control holds the pointer captured.
+    virtual void onMouseDrag(int x, int y);
     virtual void onDoubleClick(int x, int y);
     virtual void draw(IDrawContext& context);
     virtual void onScale(double scale);
+    virtual ICursor cursor() const { return ICursor::Arrow; }
 
     // Framework side.
     void setGraphics(IGraphics* graphics) { graphics_ = graphics; }

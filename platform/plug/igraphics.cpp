@@ -5,6 +5,7 @@
 
 #include "platform/plug/background_controls.h"
 #include "platform/plug/draw_context.h"
+#include "platform/plug/igui_resize.h"
 #include "platform/plug/iplug_base.h"
 
 namespace tessivane {
@@ -47,6 +48,19 @@ void IGraphics::attachPanelBackground(std::uint32_t argb) {
     auto control = std::make_unique<IPanelControl>(IRect{0, 0, width_, height_}, argb);
     control->setGraphics(this);
     controls_.insert(controls_.begin(), std::move(control));
+}
+
+void IGraphics::attachBackground(const Bitmap& bitmap, const Bitmap& doubleSize) {
+    auto control = std::make_unique<IBitmapControl>(0, 0, bitmap, doubleSize);
+    control->setGraphics(this);
+    controls_.insert(controls_.begin(), std::move(control));
+}
+
+void IGraphics::attachResizeAddOn(std::unique_ptr<IPlugGUIResize> addOn) {
+    attachControl(addOn->takeVerticalHandle());
+    attachControl(addOn->takeHorisontalHandle());
+    guiResize_ = addOn.get();
+    attachControl(std::move(addOn));
 }
 
 IControl* IGraphics::controlAt(int index) const {
@@ -109,8 +123,41 @@ void IGraphics::onMouseDoubleClick(int x, int y) {
     }
 }
 
+void IGraphics::onMouseMove(int x, int y) {
+    if (captured_ != nullptr) {
+        captured_->onMouseDrag(x, y);
+        return;
+    }
+    const IControl* control = controlUnder(x, y);
+    const ICursor wanted = control != nullptr ? control->cursor() : ICursor::Arrow;
+    if (wanted != std::exchange(cursor_, wanted) && hostCursor_) {
+        hostCursor_(wanted);
+    }
+}
+
+void IGraphics::setHostCursorCallback(std::function<void(ICursor)> callback) {
+    hostCursor_ = std::move(callback);
+}
+
+IRect IGraphics::paintResizingFill() {
+    if (!hasDirtyControls()) {
+        return {};
+    }
+    for (const auto& control : controls_) {
+        control->clean();
+        control->settleRedrawRequest();
+    }
+    const IRect all{0, 0, width_, height_};
+    IDrawContext context(backBuffer_, all, deviceScale_);
+    context.fillRect(all, kResizingFillArgb, 1.0);
+    return all;
+}
+
 IRect IGraphics::onFrameTick() {
-    const IRect bounds{0, 0, backBuffer_.width, backBuffer_.height};
+    if (resizing_) {
+        return paintResizingFill();
+    }
+    const IRect bounds{0, 0, width_, height_};
     IRect repaint;
     for (const auto& control : controls_) {
         if (control->isHidden() || !control->isDirty()) {
@@ -127,7 +174,7 @@ IRect IGraphics::onFrameTick() {
     if (repaint.isEmpty()) {
         return {};
     }
-    IDrawContext context(backBuffer_, repaint);
+    IDrawContext context(backBuffer_, repaint, deviceScale_);
     for (const auto& control : controls_) {
         if (!control->isHidden() && control->rect().intersects(repaint)) {
             control->clean();
@@ -168,11 +215,31 @@ void IGraphics::controlMarkedDirty() {
 void IGraphics::resizeWindow(int width, int height) {
     width_ = width;
     height_ = height;
-    backBuffer_ = Bitmap(width, height, kOpaqueBlack);
+    allocateBackBuffer();
     markAllDirty();
     if (hostResize_) {
         hostResize_(width, height);
     }
+}
+
+void IGraphics::allocateBackBuffer() {
+    backBuffer_ = Bitmap(static_cast<int>(width_ * deviceScale_),
+                         static_cast<int>(height_ * deviceScale_), kOpaqueBlack);
+}
+
+// The pictures are resampled for the new density, and everything is drawn again.
+void IGraphics::setDeviceScale(double deviceScale) {
+    if (deviceScale <= 0.0 || deviceScale == deviceScale_) {
+        return;
+    }
+    deviceScale_ = deviceScale;
+    allocateBackBuffer();
+    rescale(scale_);
+}
+
+void IGraphics::setResizing(bool resizing) {
+    resizing_ = resizing;
+    markAllDirty();
 }
 
 void IGraphics::setHostResizeCallback(std::function<void(int, int)> callback) {

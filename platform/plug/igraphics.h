@@ -15,6 +15,7 @@
 namespace tessivane {
 
 class IPlugBase;
+class IPlugGUIResize;
 
 class IGraphics {
   public:
@@ -27,6 +28,10 @@ class IGraphics {
     int height() const { return height_; }
     int framesPerSecond() const { return framesPerSecond_; }
     double scale() const { return scale_; }
+    // Back-buffer pixels per GUI pixel: the screen's density, which the host
+    // gives. Sizes, rectangles and mouse positions stay in GUI pixels.
+    double deviceScale() const { return deviceScale_; }
+    void setDeviceScale(double deviceScale);
     IPlugBase& plug() const { return plug_; }
 
     // Appends and returns the control index.
@@ -34,6 +39,12 @@ class IGraphics {
     // Both put their control at the front of the list.
     void attachBackground(const Bitmap& bitmap);
     void attachPanelBackground(std::uint32_t argb);
+    // `doubleSize`, when given, is the same picture drawn at twice the size:
+    // the source of every scale above 1, so that scaling up stays sharp.
+    void attachBackground(const Bitmap& bitmap, const Bitmap& doubleSize);
+    // Appends the add-on's two one-side handles and the add-on itself, last.
+    void attachResizeAddOn(std::unique_ptr<IPlugGUIResize> addOn);
+    IPlugGUIResize* guiResize() const { return guiResize_; }
     IControl* controlAt(int index) const;
     int controlCount() const { return static_cast<int>(controls_.size()); }
     template <class T>
@@ -50,6 +61,10 @@ class IGraphics {
     void onMouseDown(int x, int y, MouseButton button);
     void onMouseUp(int x, int y);
     void onMouseDoubleClick(int x, int y);
+    // A move: the captured control's drag, else the cursor of the control under it.
+    void onMouseMove(int x, int y);
+    // The host shows the cursor the controls ask for.
+    void setHostCursorCallback(std::function<void(ICursor)> callback);
 
     // Redraws the dirty controls into the back buffer; returns the repainted
     // rectangle, empty when nothing was dirty.
@@ -69,19 +84,30 @@ class IGraphics {
     void setHostResizeCallback(std::function<void(int, int)> callback);
     // Scales every control's rectangle, calls onScale on each and marks them dirty.
     void rescale(double scale);
+    // While resizing, every repaint fills the whole GUI with kResizingFillArgb
+    // instead of drawing the controls.
+    void setResizing(bool resizing);
+    bool isResizing() const { return resizing_; }
 
   private:
     IControl* controlUnder(int x, int y) const;
+    IRect paintResizingFill();
+    void allocateBackBuffer();
 
     IPlugBase& plug_;
     int width_;
     int height_;
     int framesPerSecond_;
     double scale_ = 1.0;
+    double deviceScale_ = 1.0;
     std::vector<std::unique_ptr<IControl>> controls_;
     IControl* captured_ = nullptr;
     Bitmap backBuffer_;
     std::function<void(int, int)> hostResize_;
+    std::function<void(ICursor)> hostCursor_;
+    ICursor cursor_ = ICursor::Arrow;
+    bool resizing_ = false;
+    IPlugGUIResize* guiResize_ = nullptr;
     std::mutex dirtyListenerMutex_;  // the host sets it; any thread calls it
     std::function<void()> dirtyListener_;
 };

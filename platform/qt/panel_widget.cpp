@@ -32,8 +32,14 @@ PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
     // Every pixel comes from the back buffer: Qt need not clear anything first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(graphics_.width(), graphics_.height());
+    // The back buffer holds as many pixels as the screen shows, so a screen
+    // of twice the density draws the panel sharp, not enlarged.
+    graphics_.setDeviceScale(devicePixelRatioF());
     graphics_.setHostResizeCallback(
         [this](int width, int height) { followGuiSize(width, height); });
+    // Moves without a button pressed too: the resize handle shows its cursor.
+    setMouseTracking(true);
+    graphics_.setHostCursorCallback([this](ICursor cursor) { showCursor(cursor); });
     frameTimer_.setInterval(kFrameTickIntervalMs);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { frameTick(); });
     graphics_.setDirtyListener([this] { controlBecameDirty(); });
@@ -43,6 +49,7 @@ PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
 PanelWidget::~PanelWidget() {
     graphics_.setDirtyListener({});
     graphics_.setHostResizeCallback({});
+    graphics_.setHostCursorCallback({});
 }
 
 void PanelWidget::controlBecameDirty() {
@@ -95,11 +102,19 @@ void PanelWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     // The back buffer already has QImage's premultiplied ARGB32 layout: wrapped, not copied.
-    const QImage image(reinterpret_cast<const uchar*>(buffer.pixels.data()), buffer.width,
-                       buffer.height, buffer.width * 4, QImage::Format_ARGB32_Premultiplied);
+    QImage image(reinterpret_cast<const uchar*>(buffer.pixels.data()), buffer.width, buffer.height,
+                 buffer.width * 4, QImage::Format_ARGB32_Premultiplied);
+    const double density = graphics_.deviceScale();
+    image.setDevicePixelRatio(density);
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.drawImage(area, image, area);
+    const QRectF area = event->rect();
+    const QRectF source(area.x() * density, area.y() * density, area.width() * density,
+                        area.height() * density);
+    painter.drawImage(area, image, source);
+    // A move to a screen of another density: drawn again at the new one.
+    if (devicePixelRatioF() != density) {
+        graphics_.setDeviceScale(devicePixelRatioF());
+    }
 }
 
 // Qt grabs the mouse from a press until the last button is released, so the
@@ -117,6 +132,19 @@ void PanelWidget::mouseReleaseEvent(QMouseEvent* event) {
 void PanelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = eventPoint(event);
     graphics_.onMouseDoubleClick(at.x(), at.y());
+}
+
+void PanelWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = eventPoint(event);
+    graphics_.onMouseMove(at.x(), at.y());
+}
+
+void PanelWidget::showCursor(ICursor cursor) {
+    if (cursor == ICursor::ResizeDiagonal) {
+        setCursor(Qt::SizeFDiagCursor);
+    } else {
+        unsetCursor();
+    }
 }
 
 void PanelWidget::followGuiSize(int width, int height) {

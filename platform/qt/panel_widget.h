@@ -33,9 +33,11 @@ class PanelWidget : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     void followGuiSize(int width, int height);
+    void showCursor(ICursor cursor);
     // Any thread: a control became dirty.
     void controlBecameDirty();
     void startTicking();

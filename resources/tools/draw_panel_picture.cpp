@@ -3,12 +3,16 @@
 // that the picture and the key areas cannot drift apart. Run it through the
 // `panel_picture` build target; the program itself embeds the committed PNG.
 //
-// Usage: draw_panel_picture OUTPUT.png
+// The double-size picture is the same drawing under a scale of 2, so its
+// lettering and edges are drawn at full resolution, not enlarged.
+//
+// Usage: draw_panel_picture OUTPUT.png [SCALE]   (SCALE 1, the default, or 2)
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -54,13 +58,15 @@ void paintBrushedMetal(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
     Noise noise(8000);
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         const double rowTone = noise.next() * 7.0;
         double streak = 0.0;
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             streak = streak * 0.97 + noise.next() * 1.2;
-            const double base = 196.0 - 18.0 * y / kHeight;
+            const double base = 196.0 - 18.0 * y / height;
             const double grey = base + rowTone + streak + noise.next() * 3.0;
             auto* pixel = reinterpret_cast<std::uint32_t*>(data + y * stride) + x;
             const int v = clampByte(grey);
@@ -299,13 +305,16 @@ void drawCaptions(cairo_t* cr) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    const int scale = argc == 3 ? std::atoi(argv[2]) : 1;
+    if ((argc != 2 && argc != 3) || (scale != 1 && scale != 2)) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [1|2]\n", argv[0]);
         return 2;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth * scale, kHeight * scale);
     paintBrushedMetal(surface);
     cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
     drawPanelEdges(cr);
     drawLeftColumn(cr);
     drawCursorKeys(cr);

@@ -42,13 +42,14 @@ wait_until() {  # wait_until SECONDS COMMAND...
     "$@"
 }
 
-# A display of our own: Xvfb picks a free number and writes it to us, so
-# tests running side by side never share a display.
+# A display of our own ($xvfb_screen, when set, is its size): Xvfb picks a
+# free number and writes it to us, so tests running side by side never share
+# a display.
 start_display() {
     local attempt
     for attempt in 1 2 3; do
         rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+        Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>"$work/display" \
             >"$work/xvfb.out" 2>&1 &
         xvfb_pid=$!
         if wait_until 10 test -s "$work/display"; then

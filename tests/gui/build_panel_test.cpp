@@ -10,6 +10,7 @@
 #include "gui/load_bitmap.h"
 #include "gui/screen_display.h"
 #include "platform/plug/background_controls.h"
+#include "platform/plug/igui_resize.h"
 #include "protocol/messages.h"
 #include "tests/gui/built_panel_fixture.h"
 #include "tests/gui/expected_key_areas.h"
@@ -78,22 +79,25 @@ TEST_F(BuiltPanel, TheKeyAreasFollowInKeyTableOrder) {
 TEST_F(BuiltPanel, TheResizeControlsComeLastWithoutParameters) {
     const struct {
         int index;
+        const std::type_info& type;
         IRect rect;
         bool hidden;
     } expected[] = {
-        {36, {0, 440, 397, 440}, true},
-        {37, {397, 0, 397, 440}, true},
-        {38, {381, 424, 397, 440}, false},
+        {36, typeid(VerticalResizing), {0, 440, 397, 440}, true},
+        {37, typeid(HorisontalResizing), {397, 0, 397, 440}, true},
+        {38, typeid(IPlugGUIResize), {381, 424, 397, 440}, false},
     };
+    ASSERT_EQ(gui->controlCount(), 39);
     for (const auto& control : expected) {
         SCOPED_TRACE(control.index);
-        IControl* placeholder = gui->controlAt(control.index);
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(typeid(*placeholder), typeid(IControl));
-        EXPECT_EQ(placeholder->rect(), control.rect);
-        EXPECT_EQ(placeholder->isHidden(), control.hidden);
-        EXPECT_EQ(placeholder->paramIndex(), -1);
+        IControl* handle = gui->controlAt(control.index);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(typeid(*handle), control.type);
+        EXPECT_EQ(handle->rect(), control.rect);
+        EXPECT_EQ(handle->isHidden(), control.hidden);
+        EXPECT_EQ(handle->paramIndex(), -1);
     }
+    EXPECT_EQ(gui->guiResize(), gui->controlAt(38));
 }
 
 TEST(KeyAreaLayout, NoTwoAreasOverlapNorCoverTheCheckboxOrProgressBar) {

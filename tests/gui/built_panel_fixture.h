@@ -30,10 +30,10 @@ class RecordingController : public TessivaneController {
 
 class BuiltPanelBase {
   protected:
-    BuiltPanelBase() {
+    explicit BuiltPanelBase(PanelBuilder builder = buildPanel) {
         port.setOpenState(true);
         ControllerDeps deps{port, settings, clock, messageBox};
-        deps.buildPanel = buildPanel;
+        deps.buildPanel = std::move(builder);
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = false;
         controller = std::make_unique<RecordingController>(std::move(deps));

@@ -70,8 +70,21 @@ TEST_F(PanelPicture, TheEmbeddedBytesDecodeToTheFullPictureOpaque) {
 
 TEST_F(PanelPicture, LoadingIsCachedByIdAndAnUnknownIdGivesNothing) {
     EXPECT_EQ(&loadBitmap(101, "resources/img/H8000.png"), &picture);
-    EXPECT_TRUE(pngResource(102).empty());
-    EXPECT_TRUE(loadBitmap(102, "resources/img/none.png").isEmpty());
+    EXPECT_TRUE(pngResource(103).empty());
+    EXPECT_TRUE(loadBitmap(103, "resources/img/none.png").isEmpty());
+}
+
+// The double-size picture is the same drawing: each key at its doubled rectangle.
+TEST_F(PanelPicture, TheDoubleSizePictureHasEveryKeyAtTwiceItsPlace) {
+    const Bitmap& doubled = loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    ASSERT_EQ(doubled.width, 794);
+    ASSERT_EQ(doubled.height, 668);
+    for (const auto& area : kExpectedKeyAreas) {
+        const IRect r = area.rect.scaled(2.0);
+        const double key = meanLuminance(doubled, inset(r, 6));
+        const double around = meanAround(doubled, inset(r, -4));
+        EXPECT_GT(std::abs(key - around), 60.0) << area.name;
+    }
 }
 
 TEST_F(PanelPicture, EveryKeyStandsOutFromWhatItSitsOn) {
