@@ -24,12 +24,7 @@ constexpr int kFive = 28;
 
 class HotKeysTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::filesystem::create_directories(settingsFolder);
-        std::ofstream(settingsFolder / "settings.ini")
-            << "[communication]\nmode=SERIAL\nscreenrequestdelay=0\n[serial]\nport="
-            << server.slaveName() << "\n";
-    }
+    void SetUp() override { writeSerialSettings(settingsFolder, server.slaveName()); }
 
     void start() {
         ASSERT_TRUE(app.startWithUserSettings());

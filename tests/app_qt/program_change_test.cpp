@@ -43,10 +43,7 @@ std::vector<int> keysFor42() {
 class ProgramChangeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::filesystem::create_directories(settingsFolder);
-        std::ofstream(settingsFolder / "settings.ini")
-            << "[communication]\nmode=SERIAL\nscreenrequestdelay=0\n[serial]\nport="
-            << server.slaveName() << "\n";
+        writeSerialSettings(settingsFolder, server.slaveName());
         ASSERT_TRUE(app.startWithUserSettings());
         // Whatever the start-up asked for is not part of a program change.
         QTest::qWait(300);

@@ -71,6 +71,14 @@ inline std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
+// settings.ini in `folder` for a serial link to the pseudo-terminal `port`,
+// with no screen request delay.
+inline void writeSerialSettings(const std::filesystem::path& folder, const std::string& port) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.ini")
+        << "[communication]\nmode=SERIAL\nscreenrequestdelay=0\n[serial]\nport=" << port << "\n";
+}
+
 // The first visible message box among the top-level windows, if any.
 inline QMessageBox* visibleMessageBox() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -125,3 +125,40 @@ request_lines() { grep -c '^screen request$' "$work/sim.log"; }
 # True when line N of the keys the unit logged is "key NAME".
 key_line_is() { [ "$(grep '^key ' "$work/sim.log" | sed -n "${1}p")" = "key $2" ]; }
 
+# The panel's key areas at scale 1, one per line: name left top right bottom,
+# in the order the panel creates them.
+key_areas() {
+    cat <<'KEYS'
+Up 99 186 156 217
+Down 98 221 155 252
+Left 34 221 91 252
+Right 162 221 219 252
+Processor 99 10 156 41
+Program 99 53 156 84
+Parameter 99 95 156 126
+Select 99 140 156 171
+Levels 304 219 361 250
+Setup 244 219 301 250
+Bypass 290 276 347 307
+SoftKey1 34 274 91 305
+SoftKey2 98 274 155 305
+SoftKey3 162 274 219 305
+SoftKey4 227 274 284 305
+One 186 32 214 56
+Two 233 32 261 56
+Three 281 32 309 56
+Four 186 75 214 99
+Five 233 75 261 99
+Six 281 75 309 99
+Seven 186 119 214 143
+Eight 233 119 261 143
+Nine 281 119 309 143
+Zero 233 163 261 187
+Dot 186 163 214 187
+Minus 281 163 309 187
+Increase 327 32 355 56
+Decrease 327 75 355 99
+Cancel 327 119 355 143
+Enter 327 163 355 187
+KEYS
+}
