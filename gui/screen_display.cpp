@@ -39,6 +39,7 @@ void ScreenBitmapDisplay::installImage(ScreenImage image) {
     {
         std::lock_guard lock(mutex_);
         image_ = std::move(image);
+        ++imagesInstalled_;
         rescaleLocked(scale_);
     }
     busy_.exchange(false);
@@ -48,6 +49,11 @@ void ScreenBitmapDisplay::installImage(ScreenImage image) {
 std::optional<ScreenImage> ScreenBitmapDisplay::currentImage() const {
     std::lock_guard lock(mutex_);
     return image_;
+}
+
+std::uint64_t ScreenBitmapDisplay::imagesInstalled() const {
+    std::lock_guard lock(mutex_);
+    return imagesInstalled_;
 }
 
 ScreenBitmapDisplay::ClickZones ScreenBitmapDisplay::clickZones() const {

@@ -40,6 +40,9 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     // Copies taken under the display's lock, for any thread.
     std::optional<ScreenImage> currentImage() const;
     ClickZones clickZones() const;
+    // Screens installed so far: tells a new dump of an unchanged screen from
+    // no dump at all.
+    std::uint64_t imagesInstalled() const;
 
     void onPress(int x, int y, MouseButton button) override;
     void onDoubleClick(int x, int y) override;
@@ -61,6 +64,7 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     double scale_ = 1.0;
     ITextStyle textStyle_;
     std::optional<ScreenImage> image_;
+    std::uint64_t imagesInstalled_ = 0;
     std::optional<Bitmap> scaledImage_;
     ClickZones zones_{};
 };

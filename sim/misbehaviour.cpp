@@ -84,6 +84,11 @@ std::optional<std::size_t> parseLength(std::string_view text) {
 
 }  // namespace
 
+bool carriesWholeDump(Misbehaviour mode) {
+    return mode == Misbehaviour::Normal || mode == Misbehaviour::GarbageBeforeDump ||
+           mode == Misbehaviour::TwoDumps;
+}
+
 UnitReply answerScreenRequest(Misbehaviour mode, std::size_t length, const MonoBitmap& screen) {
     switch (mode) {
         case Misbehaviour::ShortReply:

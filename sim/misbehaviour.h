@@ -35,6 +35,10 @@ struct MisbehaviourSettings {
     int times = -1;
 };
 
+// Whether an answer in `mode` carries a whole, good dump of the real screen
+// (the last dump of the answer, where there are two).
+bool carriesWholeDump(Misbehaviour mode);
+
 // What goes back on the line for one request.
 struct UnitReply {
     std::vector<std::uint8_t> bytes;

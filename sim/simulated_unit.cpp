@@ -46,13 +46,18 @@ void SimulatedUnit::pressKey(std::uint32_t keyStateWord) {
 UnitReply SimulatedUnit::answerRequest() {
     ++screenRequests_;
     MisbehaviourSettings& bad = misbehaviour_;
-    if (bad.mode == Misbehaviour::Normal || bad.times == 0) {
-        return answerScreenRequest(Misbehaviour::Normal, 0, screen_);
+    Misbehaviour mode = Misbehaviour::Normal;
+    if (bad.mode != Misbehaviour::Normal && bad.times != 0) {
+        mode = bad.mode;
+        if (bad.times > 0) {
+            --bad.times;
+        }
     }
-    if (bad.times > 0) {
-        --bad.times;
+    if (carriesWholeDump(mode)) {
+        ++wholeDumpsSent_;
+        lastDumpedScreen_ = screen_;
     }
-    return answerScreenRequest(bad.mode, bad.length, screen_);
+    return answerScreenRequest(mode, bad.length, screen_);
 }
 
 void SimulatedUnit::setMisbehaviour(const MisbehaviourSettings& settings) {
@@ -88,6 +93,16 @@ std::vector<std::chrono::steady_clock::time_point> SimulatedUnit::receivedMessag
 std::vector<int> SimulatedUnit::receivedKeys() const {
     std::lock_guard lock(mutex_);
     return receivedKeys_;
+}
+
+int SimulatedUnit::wholeDumpsSent() const {
+    std::lock_guard lock(mutex_);
+    return wholeDumpsSent_;
+}
+
+MonoBitmap SimulatedUnit::lastDumpedScreen() const {
+    std::lock_guard lock(mutex_);
+    return lastDumpedScreen_;
 }
 
 int SimulatedUnit::screenRequestCount() const {

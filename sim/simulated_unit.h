@@ -39,6 +39,10 @@ class SimulatedUnit {
     // pauses a sender made as the unit saw them.
     std::vector<std::chrono::steady_clock::time_point> receivedMessageTimes() const;
     int screenRequestCount() const;
+    // Answers that carried a whole dump of the real screen, and the screen the
+    // latest of them showed: what a mirror that missed nothing shows now.
+    int wholeDumpsSent() const;
+    MonoBitmap lastDumpedScreen() const;
 
   private:
     void pressKey(std::uint32_t keyStateWord);
@@ -52,6 +56,8 @@ class SimulatedUnit {
     std::vector<std::vector<std::uint8_t>> receivedMessages_;
     std::vector<std::chrono::steady_clock::time_point> receivedMessageTimes_;
     int screenRequests_ = 0;
+    int wholeDumpsSent_ = 0;
+    MonoBitmap lastDumpedScreen_;
     MisbehaviourSettings misbehaviour_;
 };
 

@@ -34,6 +34,24 @@ inline bool waitFor(const std::function<bool()>& condition,
     return true;
 }
 
+// True when the display holds exactly this screen, pixel for pixel.
+inline bool displayShowsScreen(const ScreenBitmapDisplay& display, const MonoBitmap& screen) {
+    const auto image = display.currentImage();
+    if (!image || image->width != 240 || image->height != 64) {
+        return false;
+    }
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const bool white =
+                screen.isWhite(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            if (image->bitmap.at(x, y) != (white ? kOpaqueWhite : kOpaqueBlack)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 class LinkFixture : public ::testing::Test {
   protected:
     void startServer(sim::PtyUnitServerOptions options = {}) {
@@ -64,22 +82,8 @@ class LinkFixture : public ::testing::Test {
             controller->panelIndices().screenDisplay);
     }
 
-    // True when the display holds exactly this screen, pixel for pixel.
     bool displayShows(const MonoBitmap& screen) const {
-        const auto image = display().currentImage();
-        if (!image || image->width != 240 || image->height != 64) {
-            return false;
-        }
-        for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 240; ++x) {
-                const bool white =
-                    screen.isWhite(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-                if (image->bitmap.at(x, y) != (white ? kOpaqueWhite : kOpaqueBlack)) {
-                    return false;
-                }
-            }
-        }
-        return true;
+        return displayShowsScreen(display(), screen);
     }
 
     // Every byte written before it has reached the unit once the unit logs this key.

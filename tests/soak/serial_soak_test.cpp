@@ -1,0 +1,191 @@
+// A thousand screen requests over a real pseudo-terminal to the simulated
+// unit, half of them answered badly, while a user keeps clicking keys. After
+// every fault the mirror keeps the last good screen, every good dump is shown,
+// and the process does not grow.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "controller/serial_link.h"
+#include "controller/tessivane_controller.h"
+#include "gui/build_panel.h"
+#include "gui/screen_display.h"
+#include "platform/serial_port_lib.h"
+#include "sim/pty_unit_server.h"
+#include "sim/simulated_unit.h"
+#include "tests/e2e/link_fixture.h"
+#include "tests/soak/soak_support.h"
+#include "tests/support/settings_helpers.h"
+
+namespace tessivane::testing {
+namespace {
+
+using sim::Misbehaviour;
+
+// The unit answers as fast as the pseudo-terminal takes bytes: the soak is
+// about what arrives, not how fast.
+constexpr double kInstantLine = 1e9;
+constexpr std::chrono::seconds kAnswerLimit{10};
+
+// The port on the serial library, with its reads giving up after 100 ms
+// rather than 3.5 s. A read asks for a whole dump, so each short answer sits
+// out the read timeout; at the unit's own timeout a thousand faults would
+// take a quarter of an hour, and how long a read waits is not what the soak
+// is about.
+class QuickReadPort : public LibSerialPort {
+  public:
+    void setTimeout(const SerialTimeouts& timeouts) override {
+        SerialTimeouts quick = timeouts;
+        quick.readConstant = std::min<std::uint32_t>(quick.readConstant, kQuickReadMs);
+        LibSerialPort::setTimeout(quick);
+    }
+
+  private:
+    static constexpr std::uint32_t kQuickReadMs = 100;
+};
+
+class SerialSoak : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tessivane-soak-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        sim::PtyUnitServerOptions options;
+        options.linkPath = folder / "unit";
+        options.bytesPerSecond = kInstantLine;
+        server = std::make_unique<sim::PtyUnitServer>(unit, options);
+
+        setAllScreenUpdateGroups(settings, 0);
+        settings.screenRequestDelay = 0;
+        settings.serialPort = options.linkPath.string();
+        ASSERT_TRUE(openSerialLink(port, settings, boxes));
+        ControllerDeps deps(port, settings, clock, boxes);
+        deps.buildPanel = buildPanel;
+        deps.linkMode = LinkMode::Serial;
+        controller = std::make_unique<TessivaneController>(std::move(deps));
+    }
+
+    void TearDown() override {
+        controller.reset();
+        server.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    const ScreenBitmapDisplay& display() const {
+        return *controller->graphics()->controlAs<ScreenBitmapDisplay>(
+            controller->panelIndices().screenDisplay);
+    }
+
+    // The unit answered with a whole dump: it must reach the mirror.
+    void expectDumpShown(const std::string& what) {
+        ASSERT_TRUE(waitFor([&] { return unit.wholeDumpsSent() > dumpsBefore; }, kAnswerLimit))
+            << what << ": the unit never answered";
+        lastGood = unit.lastDumpedScreen();
+        ++tally.dumpsSent;
+        // Two dumps in one answer may come as two transfers: the second then
+        // replaces the first at once.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return display().imagesInstalled() > installsBefore &&
+                       displayShowsScreen(display(), lastGood);
+            },
+            kAnswerLimit))
+            << what << ": a good dump was not shown";
+        ++tally.dumpsDecoded;
+    }
+
+    // Half a dump, then the line drops: the program lets the port go, and
+    // the user opens it again once the unit is back behind the same link.
+    void reopenAfterHangUp(const std::string& what) {
+        ASSERT_TRUE(waitFor([&] { return server->linesOpened() > linesBefore; }, kAnswerLimit))
+            << what << ": the unit never hung up";
+        ASSERT_TRUE(waitFor([&] { return !port.isOpen(); }, kAnswerLimit))
+            << what << ": the program kept a dead port";
+        ASSERT_TRUE(openSerialLink(port, settings, boxes)) << what;
+    }
+
+    void runCycle(const SoakFault& fault) {
+        dumpsBefore = unit.wholeDumpsSent();
+        installsBefore = display().imagesInstalled();
+        linesBefore = server->linesOpened();
+        const int refusedBefore = boxes.count(kUnexpectedScreenData);
+        const int requestsBefore = unit.screenRequestCount();
+        unit.setMisbehaviour({fault.mode, fault.length, 1});
+        controller->requestScreen(0);
+
+        const std::string what = std::string(sim::misbehaviourName(fault.mode)) + ":" +
+                                 std::to_string(fault.length) + " after " + previous;
+        previous = what.substr(0, what.find(' '));
+        // The next fault is set only once the unit has answered this request.
+        ASSERT_TRUE(
+            waitFor([&] { return unit.screenRequestCount() > requestsBefore; }, kAnswerLimit))
+            << what << ": the request never reached the unit";
+        const bool askedAgain = fault.mode == Misbehaviour::ShortReply && fault.length == 35;
+        if (sim::carriesWholeDump(fault.mode) || askedAgain) {
+            expectDumpShown(what);
+        } else if (fault.mode == Misbehaviour::CloseMidDump) {
+            reopenAfterHangUp(what);
+        } else if (fault.mode == Misbehaviour::WrongSizeField) {
+            ASSERT_TRUE(waitFor([&] { return boxes.count(kUnexpectedScreenData) > refusedBefore; },
+                                kAnswerLimit))
+                << what << ": a dump of the wrong size was not refused";
+        }
+        // Silence and a short reply need no wait: what they leave on the
+        // line joins the next answer, whose dump must still be shown.
+        if (fault.mode != Misbehaviour::Normal) {
+            ++tally.faults;
+            if (tally.dumpsDecoded > 0) {
+                EXPECT_TRUE(displayShowsScreen(display(), lastGood)) << what;
+            }
+        }
+        if (fault.mode == Misbehaviour::WrongSizeField ||
+            fault.mode == Misbehaviour::CloseMidDump) {
+            EXPECT_EQ(display().imagesInstalled(), installsBefore)
+                << what << ": a bad dump was shown";
+        }
+    }
+
+    std::filesystem::path folder;
+    sim::SimulatedUnit unit;
+    std::unique_ptr<sim::PtyUnitServer> server;
+    QuickReadPort port;
+    AppSettings settings;
+    SteadyWaitClock clock;
+    CountingMessageBox boxes;
+    std::unique_ptr<TessivaneController> controller;
+
+    SoakTally tally;
+    MonoBitmap lastGood;
+    int dumpsBefore = 0;
+    std::uint64_t installsBefore = 0;
+    int linesBefore = 0;
+    std::string previous = "start";  // the fault before, for the failure messages
+};
+
+TEST_F(SerialSoak, EveryGoodDumpIsShownThroughAThousandFaultyAnswers) {
+    FaultPlan plan;
+    int presses = 0;
+    {
+        PanelPresser presser(
+            [&](int key) {
+                controller->reportParameter(key, 1.0);
+                controller->reportParameter(key, 0.0);
+            },
+            [&] { return controller->queuedPresses().size(); });
+        for (int cycle = 1; cycle <= kSoakCycles && !HasFatalFailure(); ++cycle) {
+            runCycle(plan.next());
+            tally.noteCycle(cycle);
+        }
+        presses = presser.pressesMade();
+    }
+    std::cout << tally.summary("serial", plan.seed(), presses) << std::endl;
+    EXPECT_EQ(tally.cycles, kSoakCycles) << "seed " << plan.seed();
+    EXPECT_EQ(tally.dumpsDecoded, tally.dumpsSent);
+    EXPECT_GT(presses, 0);
+    EXPECT_LE(tally.rssEndKiB - tally.rssSettledKiB, kSoakGrowthLimitKiB);
+}
+
+}  // namespace
+}  // namespace tessivane::testing
