@@ -1,7 +1,8 @@
 // settings.ini, hotkeys.ini and GuiScale.ini after a SIGKILL at a random
 // moment of writing: each round starts a writer process, lets it write over
 // and over, kills it and reads what is left. The delays come from a printed
-// seed; TESSIVANE_KILL_SEED=N draws the same delays again.
+// seed; TESSIVANE_KILL_SEED=N draws the same sequence again (scaled to the
+// write time measured on the machine at hand).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
