@@ -13,9 +13,15 @@ std::optional<std::string> GuiScaleFile::loadScaleText() {
 }
 
 void GuiScaleFile::saveScale(double scale) {
-    IniProfile profile = IniProfile::load(path_).value_or(IniProfile{});
-    profile.setString(kGuiScaleSection, kGuiScaleKey, formatGuiScale(scale));
-    profile.save(path_);
+    // A file that is there but cannot be read (no permission, far too large,
+    // a folder) may hold what its owner wants kept: the scale then lives for
+    // this run only.
+    std::optional<IniProfile> profile = IniProfile::load(path_);
+    if (!profile) {
+        return;
+    }
+    profile->setString(kGuiScaleSection, kGuiScaleKey, formatGuiScale(scale));
+    profile->save(path_);
 }
 
 }  // namespace tessivane

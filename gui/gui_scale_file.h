@@ -21,7 +21,8 @@ class GuiScaleFile : public GuiScaleStore {
     const std::filesystem::path& path() const { return path_; }
     // An unreadable file reads like a missing one.
     std::optional<std::string> loadScaleText() override;
-    // Keeps the file's other lines; a failed write leaves the old file.
+    // Keeps the file's other lines; a failed write leaves the old file, and
+    // a file that cannot be read is never written over.
     void saveScale(double scale) override;
 
   private:

@@ -1,13 +1,9 @@
 #include "hotkeys/hot_key_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 #include <system_error>
 
-#include "platform/write_all.h"
+#include "platform/atomic_file.h"
 
 namespace tessivane {
 
@@ -48,19 +44,12 @@ void createDefaultHotKeyFile(const std::filesystem::path& path) {
     if (!fileMissingInExistingFolder(path)) {
         return;
     }
-    // O_EXCL: a file that appeared since the check (another copy of the
-    // program, the user) is theirs and stays as it is.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return;
-    }
-    const bool written = writeAll(fd, defaultHotKeyFileText());
-    const bool closed = ::close(fd) == 0;
-    // A cut-off file would read as a valid one with keys missing; none at all
-    // gives the if-absent values and a fresh try at the next start.
-    if (!written || !closed) {
-        ::unlink(path.c_str());
-    }
+    // Written aside and linked into place: a kill part-way leaves no file,
+    // which the next start writes again, where a cut-off one would read as
+    // the user's choice of no keys for the rest, for good. The link fails
+    // when a file appeared since the check (another copy of the program, the
+    // user): that one is theirs and stays as it is.
+    createFileAtomically(path, defaultHotKeyFileText());
 }
 
 void loadHotKeyConfig(const std::filesystem::path& path, HotKeyConfig& config) {

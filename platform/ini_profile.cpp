@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
-#include "platform/write_all.h"
+#include "platform/atomic_file.h"
 
 namespace tessivane {
 
@@ -69,6 +68,13 @@ int readWholeFile(const std::filesystem::path& path, std::string& text) {
         ::close(fd);
         return error;
     }
+    // Refused before reading: a file far too large for a profile would
+    // otherwise be read up to the limit on every load (GuiScale.ini is read at
+    // each move of a drag). The bound while reading catches one that grows.
+    if (static_cast<std::uintmax_t>(status.st_size) > kLongestProfileBytes) {
+        ::close(fd);
+        return EFBIG;
+    }
     char buffer[4096];
     int error = 0;
     for (;;) {
@@ -88,77 +94,6 @@ int readWholeFile(const std::filesystem::path& path, std::string& text) {
     }
     ::close(fd);
     return error;
-}
-
-// A fresh name per attempt, so that concurrent writers (two running copies
-// of the program) never share a temporary file.
-int createTemporaryNextTo(const std::filesystem::path& target, std::filesystem::path& temporary) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path folder = target.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".tmp-" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        temporary = folder / name;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// Keeps the permissions a user gave the old file.
-void copyModeOf(const std::filesystem::path& target, int fd) {
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0) {
-        (void)::fchmod(fd, status.st_mode & 07777);
-    }
-}
-
-bool syncFolderOf(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    // Some file systems cannot sync a folder; the rename is then as durable
-    // as they make it.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
-}
-
-// Writes through a symbolic link to the file it names instead of replacing
-// the link itself.
-std::filesystem::path resolvedTarget(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_symlink(path, error)) {
-        const auto resolved = std::filesystem::weakly_canonical(path, error);
-        if (!error) {
-            return resolved;
-        }
-    }
-    return path;
-}
-
-bool replaceFile(const std::filesystem::path& path, std::string_view data) {
-    const std::filesystem::path target = resolvedTarget(path);
-    std::filesystem::path temporary;
-    const int fd = createTemporaryNextTo(target, temporary);
-    if (fd < 0) {
-        return false;
-    }
-    copyModeOf(target, fd);
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return syncFolderOf(target);
 }
 
 }  // namespace
@@ -333,7 +268,7 @@ std::string IniProfile::text() const {
 }
 
 bool IniProfile::save(const std::filesystem::path& path) const {
-    return replaceFile(path, text());
+    return replaceFileAtomically(path, text());
 }
 
 }  // namespace tessivane

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/ini_profile.h"
+#include "tests/support/hostile_files.h"
 
 namespace tessivane {
 namespace {
@@ -198,6 +199,19 @@ TEST_F(SettingsStoreTest, UnreadableFileReadsAsAllMissing) {
     EXPECT_EQ(settings.updateOnNumbers.get(), 1);
     EXPECT_FALSE(writeSettingsFile(settings, path_));
     EXPECT_FALSE(writeSettingsFile(settings, folder_ / "missing" / "settings.ini"));
+}
+
+// Over the size limit the file is not read at all, nor written over by a
+// later save: the user may still want what is in it.
+TEST_F(SettingsStoreTest, FileOfFiftyMegabytesIsNeitherReadNorReplaced) {
+    testing::writeFiftyMegabytes(path_, "[global]\nontop=1\n");
+    const testing::FileOutline before = testing::outlineOf(path_);
+    AppSettings settings;
+    EXPECT_EQ(readSettingsFile(settings, path_), std::errc::file_too_large);
+    EXPECT_EQ(settings.alwaysOnTop.get(), 0);
+    settings.alwaysOnTop = 1;
+    EXPECT_FALSE(writeSettingsFile(settings, path_));
+    EXPECT_TRUE(testing::outlineOf(path_) == before);
 }
 
 // Root reads any file, so the reader without permission is a child that has

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "gui/load_bitmap.h"
 #include "gui/panel_layout.h"
 #include "gui/screen_display.h"
+#include "platform/ini_profile.h"
 #include "platform/plug/background_controls.h"
 #include "platform/plug/igui_resize.h"
 #include "protocol/key_table.h"
@@ -25,6 +27,8 @@
 #include "tests/gui/built_panel_fixture.h"
 #include "tests/gui/expected_key_areas.h"
 #include "tests/gui/panel_test_support.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/unprivileged.h"
 
 namespace tessivane {
 namespace {
@@ -320,6 +324,49 @@ TEST_F(GuiScaleIni, IsWrittenAsADefaultFloatStreamWritesTheScale) {
     for (const auto& c : cases) {
         GuiScaleFile(path).saveScale(c.scale);
         EXPECT_EQ(read(), std::string("[gui]\nguiscale=") + c.text + "\n");
+    }
+}
+
+// A file the program cannot read gives 1 and is never written over, neither
+// at start nor by a drag. Binary garbage can be read: it has no scale, so 1
+// is stored, and its lines are kept.
+TEST_F(GuiScaleIni, WhatCannotBeReadIsNeverWrittenOver) {
+    const std::string scale = "[gui]\nguiscale=1.5\n";
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        bool readable;
+    } cases[] = {
+        {"no read permission",
+         [&](const auto& path) {
+             write(scale);
+             std::filesystem::permissions(path, std::filesystem::perms::none);
+         },
+         false},
+        {"50 MB", [&](const auto& path) { testing::writeFiftyMegabytes(path, scale); }, false},
+        {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, false},
+        {"binary garbage", [&](const auto&) { write(testing::binaryGarbage()); }, true},
+    };
+    // Seen by the test when the start ran in a child that became nobody.
+    double* scaleSeen = testing::sharedWithChild<double>();
+    ASSERT_NE(scaleSeen, nullptr);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        c.make(path);
+        const testing::FileOutline before = testing::outlineOf(path);
+        ASSERT_TRUE(testing::runWithoutPrivileges([&] {
+            *scaleSeen = scaleAtStart();
+            GuiScaleFile(path).saveScale(1.75);  // as a drag does
+        })) << "could not become nobody";
+        EXPECT_EQ(*scaleSeen, 1.0);
+        if (!c.readable) {
+            EXPECT_TRUE(testing::outlineOf(path) == before) << "the file was written";
+            continue;
+        }
+        EXPECT_EQ(GuiScaleFile(path).loadScaleText(), "1.75");
+        EXPECT_TRUE(read().starts_with(IniProfile::parse(testing::binaryGarbage()).text()));
     }
 }
 

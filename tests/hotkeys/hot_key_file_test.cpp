@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "hot_key_expectations.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/unprivileged.h"
 
 namespace tessivane {
 namespace {
@@ -102,20 +105,40 @@ TEST_F(HotKeyFileTest, DanglingLinkIsNotFollowed) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+// What the program cannot read reads like a missing file, and stays as it
+// is: the file is written only where nothing is.
 TEST_F(HotKeyFileTest, UnreadableFileLoadsIfAbsentValuesAndIsNotReplaced) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
+    const std::string keys = "[Keypad]\r\nFive=0x35\r\n";
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"no read permission",
+         [&](const auto& path) {
+             writeBytes(path, keys);
+             std::filesystem::permissions(path, std::filesystem::perms::none);
+         }},
+        {"binary garbage", [](const auto& path) { writeBytes(path, testing::binaryGarbage()); }},
+        {"50 MB", [&](const auto& path) { testing::writeFiftyMegabytes(path, keys); }},
+        {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }},
+    };
+    // Seen by the test when the load ran in a child that became nobody.
+    HotKeyConfig* loaded = testing::sharedWithChild<HotKeyConfig>();
+    ASSERT_NE(loaded, nullptr);
+    std::filesystem::permissions(folder_, std::filesystem::perms::all);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path_);
+        c.make(path_);
+        const testing::FileOutline before = testing::outlineOf(path_);
+        ASSERT_TRUE(testing::runWithoutPrivileges([&] {
+            createDefaultHotKeyFile(path_);
+            scramble(*loaded);
+            loadHotKeyConfig(path_, *loaded);
+        })) << "could not become nobody";
+        expectIfAbsentValues(*loaded);
+        EXPECT_TRUE(testing::outlineOf(path_) == before) << "the file was written";
     }
-    const std::string before = "[Keypad]\r\nFive=0x35\r\n";
-    writeBytes(path_, before);
-    std::filesystem::permissions(path_, std::filesystem::perms::none);
-
-    loadScrambled(path_);
-    expectIfAbsentValues(config_);
-    createDefaultHotKeyFile(path_);
-
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
-    EXPECT_EQ(readBytes(path_), before);
 }
 
 // Caps the size of files this process writes, with the signal that would end

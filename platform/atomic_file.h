@@ -1,0 +1,29 @@
+// Writing a whole file so that a crash or a kill at any moment leaves either
+// what was there before or the complete new text, never a part of it.
+//
+// The text goes to a temporary file beside the target, named
+// ".<name>.tmp-<pid>-<n>", which is synced before it takes the target's name.
+// A writer killed half-way leaves its temporary behind; each write removes
+// those of writers that are no longer running, and nothing else.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tessivane {
+
+// Replaces the file as a whole (a symbolic link is written through), keeping
+// the old file's permissions; the folder is synced after the rename. False
+// when any step fails; the old file is then untouched.
+bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+// Creates the file only if nothing is at the path, not even a dangling link:
+// something that appears there meanwhile is never replaced. False when the
+// file was not created.
+bool createFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+// Whether `name` is a temporary of a write to `target` (for tests and for the
+// clean-up, which must touch nothing else).
+bool isTemporaryNameOf(std::string_view name, const std::filesystem::path& target);
+
+}  // namespace tessivane
