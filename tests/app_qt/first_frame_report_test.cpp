@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <cstdio>
 #include <cstring>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,23 @@ double bootClockMs() {
 const double kStaticInitMs = bootClockMs();
 constexpr double kClockTickMs = 10.0;
 
-const std::regex kReportLine(
-    R"(first frame: ([0-9]+\.[0-9]{3}) ms after process start, resident ([0-9]+) KiB\n)");
+struct Report {
+    double ms = -1.0;
+    long kib = -1;
+};
+
+// The one line scripts/bench.sh reads, and nothing else; empty otherwise.
+std::optional<Report> parseReport(const std::string& printed) {
+    Report report;
+    int end = 0;
+    const int read = std::sscanf(printed.c_str(),
+                                 "first frame: %lf ms after process start, resident %ld KiB\n%n",
+                                 &report.ms, &report.kib, &end);
+    if (read != 2 || end != static_cast<int>(printed.size())) {
+        return std::nullopt;
+    }
+    return report;
+}
 
 // A wrong field of /proc/self/stat would give the machine's uptime, a
 // duration in ticks or nonsense: none lands this close to the process's start.
@@ -83,10 +99,10 @@ TEST(FirstFrameReport, ReportsTheFirstPaintAfterTheFrameIsDrawnOnce) {
     const std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(quits, 1);
-    std::smatch figures;
-    ASSERT_TRUE(std::regex_match(printed, figures, kReportLine)) << printed;
-    EXPECT_GE(std::stod(figures[1]), 0.0);
-    EXPECT_GT(std::stol(figures[2]), 0);
+    const auto report = parseReport(printed);
+    ASSERT_TRUE(report.has_value()) << printed;
+    EXPECT_GE(report->ms, 0.0);
+    EXPECT_GT(report->kib, 0);
 }
 
 // The program itself: the variable makes it print its one line and end by
@@ -107,7 +123,10 @@ TEST(FirstFrameReport, RemoteDemoReportsItsFirstFrameAndQuits) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     const std::string printed = process.readAllStandardOutput().toStdString();
-    EXPECT_TRUE(std::regex_match(printed, kReportLine)) << printed;
+    const auto report = parseReport(printed);
+    ASSERT_TRUE(report.has_value()) << printed;
+    EXPECT_GT(report->ms, 0.0);
+    EXPECT_GT(report->kib, 0);
 }
 
 }  // namespace
