@@ -5,11 +5,13 @@
 
 #include <QApplication>
 
+#include "app/first_frame_report.h"
 #include "app/guarded_main.h"
 #include "app/remote_app.h"
 #include "app/remote_options.h"
 #include "app/signal_quit.h"
 #include "platform/debug_trace.h"
+#include "platform/qt/panel_widget.h"
 
 namespace {
 
@@ -26,6 +28,12 @@ int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
         remote.startDemo();
     } else if (!remote.startWithUserSettings()) {
         return 1;
+    }
+    if (tessivane::firstFrameReportWanted()) {
+        tessivane::PanelWidget& panel = remote.mainWindow()->panel();
+        tessivane::reportFirstFrame(
+            panel, [&panel] { return !panel.graphics().hasDirtyControls(); },
+            [&remote] { remote.requestQuit(); });
     }
     return remote.run();
 }

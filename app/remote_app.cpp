@@ -96,9 +96,11 @@ void RemoteApp::loadSettingsFile() {
     }
 }
 
-void RemoteApp::startDemo() {
+void RemoteApp::startDemo(double unitBytesPerSecond) {
     demoUnit_ = std::make_unique<sim::SimulatedUnit>();
-    demoServer_ = std::make_unique<sim::PtyUnitServer>(*demoUnit_);
+    sim::PtyUnitServerOptions line;
+    line.bytesPerSecond = unitBytesPerSecond;
+    demoServer_ = std::make_unique<sim::PtyUnitServer>(*demoUnit_, line);
     settings_.mode = "SERIAL";
     settings_.serialPort = demoServer_->slaveName();
     linkMode_ = LinkMode::Serial;

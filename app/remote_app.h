@@ -29,6 +29,7 @@
 #include "platform/serial_port_lib.h"
 #include "platform/serial_port_list.h"
 #include "platform/wait_clock.h"
+#include "sim/line_pacer.h"
 
 namespace tessivane {
 
@@ -59,8 +60,9 @@ class RemoteApp {
     // program ends with exit code 1.
     bool startWithUserSettings();
     // Start-up on a simulated unit, with settings in memory only: no file of
-    // the user's is read or written.
-    void startDemo();
+    // the user's is read or written. The unit answers at its real line rate
+    // unless a benchmark asks for another.
+    void startDemo(double unitBytesPerSecond = sim::kUnitLineBytesPerSecond);
 
     // Runs the event loop until the window is closed (or SIGTERM / SIGINT),
     // then shuts down; returns the exit code.

@@ -14,11 +14,10 @@
 #include <string>
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "bench/bare_window.h"
 #include "controller/serial_link.h"
 #include "gui/build_panel.h"
 #include "platform/serial_port_lib.h"
@@ -94,11 +93,7 @@ int main(int argc, char** argv) {
 
     Idle bare{};
     {
-        QMainWindow window;
-        window.menuBar()->addMenu("&Eventide");
-        auto* panel = new QWidget;
-        panel->setFixedSize(kGuiWidth, kGuiHeight);
-        window.setCentralWidget(panel);
+        bench::BareWindow window;
         window.show();
         bare = measureIdle();
     }

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Measures the program on this machine and prints one markdown table: each
+# figure as min / median / max beside the limit it is held against. Builds
+# what it runs in build/ (the plain configuration with the benchmarks) and
+# runs the window programs on an Xvfb display of its own. Progress goes to
+# stderr, the table to stdout: scripts/bench.sh > figures.md
+# STARTS=N sets the start-up runs of each program (at least 10).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+began=$(date +%s)
+starts=${STARTS:-10}
+[ "$starts" -ge 10 ] 2>/dev/null || { echo "bench: STARTS must be 10 or more" >&2; exit 2; }
+note() { echo "bench: $*" >&2; }
+
+scripts/setup.sh >&2
+note "building"
+targets=(tessivane-remote decode_bench panel_bench link_latency_bench idle_window_bench
+    bare_window_first_frame refresh_bench)
+cmake -S . -B build -DTESSIVANE_SANITIZER= -DTESSIVANE_BUILD_BENCH=ON >/dev/null
+if ! cmake --build build -j"$(nproc)" --target "${targets[@]}" >build/bench-build.log 2>&1; then
+    tail -n 40 build/bench-build.log >&2
+    exit 1
+fi
+
+# Xvfb and the retrying start of a display come from the whole-program tests.
+# shellcheck source=../tests/e2e/xvfb_support.sh
+source tests/e2e/xvfb_support.sh
+
+# Numbers on stdin, one a line -> "min / median / max" with DECIMALS places.
+summary() {  # summary DECIMALS
+    sort -g | awk -v d="$1" '{ v[NR] = $1 }
+        END {
+            if (NR == 0) { print "no figures"; exit }
+            m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            printf "%.*f / %.*f / %.*f", d, v[1], d, m, d, v[NR]
+        }'
+}
+median() {  # numbers on stdin -> their median
+    sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+rows=()
+row() { rows+=("| $1 | $2 | $3 |"); }  # row WHAT MEASURED LIMIT
+
+# A window program's run: its stdout in FILE. Xvfb now and then refuses a new
+# client; such a start is retried, anything else is a failure.
+run_window_program() {  # run_window_program FILE PROGRAM ARGS...
+    local out="$1" attempt
+    shift
+    for attempt in 1 2 3; do
+        if timeout 120 "$@" >"$out" 2>"$out.err"; then return 0; fi
+        grep -q "could not connect to display" "$out.err" || break
+        note "Xvfb refused a connection (attempt $attempt); starting again"
+    done
+    note "$* failed:"
+    tail -n 20 "$out.err" >&2
+    exit 1
+}
+
+# Google Benchmark repetitions -> the real times of one case, in microseconds.
+gbench_times() {  # gbench_times BINARY CASE
+    "build/bench/$1" --benchmark_filter="^$2\$" --benchmark_repetitions=10 \
+        --benchmark_min_time=0.1 --benchmark_format=csv 2>/dev/null |
+        awk -F, -v name="\"$2\"" '$1 == name && $5 == "us" { print $3 }'
+}
+
+note "decoding and drawing (Google Benchmark)"
+frame="one frame, 8.3 ms"
+row "a dump decoded, made an image, installed and scaled" \
+    "$(gbench_times decode_bench DecodeScreenDump/1 | summary 1) µs" "$frame"
+row "a full repaint of the panel at scale 1.0" "$(gbench_times panel_bench FullRepaint/10 | summary 1) µs" "$frame"
+row "a full repaint of the panel at scale 2.0" "$(gbench_times panel_bench FullRepaint/20 | summary 1) µs" "$frame"
+
+note "link latencies on a pseudo-terminal"
+build/bench/link_latency_bench >"$work/link.out"
+# "WHAT   min A  median B  max C ms   (LIMIT...)" -> "A / B / C"
+link_figure() {  # link_figure WHAT-PREFIX
+    awk -v what="$1" 'index($0, what) == 1 {
+        sub(/.*min +/, ""); split($0, f, / +/)
+        printf "%.2f / %.2f / %.2f", f[1], f[3], f[5] }' "$work/link.out"
+}
+burst_complete() {  # burst_complete on|off -> "N of M complete, in order"
+    grep "refresh $1)" "$work/link.out" | sed -n 's/.*; \([0-9]* of [0-9]* complete\), in order.*/\1/p'
+}
+wire=$(awk 'BEGIN { printf "%.2f", 14 * 11 * 1000 / 115200 }')
+row "a press to its key message's last byte at the unit" \
+    "$(link_figure "press to the key's last byte") ms" "the 14 bytes' wire time at 115200 8N2, $wire ms"
+row "a dump's last byte to the image installed" "$(link_figure "a dump's last byte") ms" "$frame"
+for refresh in off on; do
+    row "50 presses in a burst to the last key, refresh $refresh" \
+        "$(link_figure "50 presses to the last key (refresh $refresh)") ms; $(burst_complete $refresh) in order" \
+        "50 poll passes, 1650 ms; all 50 in order"
+done
+
+note "start-up to the first frame under Xvfb, $starts runs each, alternating"
+unset QT_QPA_PLATFORM  # the X display's own platform, as a user's desktop has
+start_display
+for run in $(seq "$starts"); do
+    for program in remote bare; do
+        if [ $program = remote ]; then
+            run_window_program "$work/start.out" \
+                env TESSIVANE_REPORT_FIRST_FRAME=1 build/app/tessivane-remote --demo
+        else
+            run_window_program "$work/start.out" build/bench/bare_window_first_frame
+        fi
+        sed -n 's/^first frame: \([0-9.]*\) ms after process start, resident \([0-9]*\) KiB$/\1 \2/p' \
+            "$work/start.out" >>"$work/start.$program"
+    done
+done
+for program in remote bare; do
+    [ "$(wc -l <"$work/start.$program")" -eq "$starts" ] || { note "a $program start printed no report"; exit 1; }
+done
+ratio=$(awk 'BEGIN { printf "%.2f", '"$(cut -d' ' -f1 "$work/start.remote" | median)"' / '"$(cut -d' ' -f1 "$work/start.bare" | median)"' }')
+row "start-up to the first painted frame, tessivane-remote --demo" \
+    "$(cut -d' ' -f1 "$work/start.remote" | summary 1) ms; $ratio × the bare window's median" \
+    "against the bare window, same run"
+row "start-up to the first painted frame, a bare Qt window 397x440" \
+    "$(cut -d' ' -f1 "$work/start.bare" | summary 1) ms" ""
+
+note "refreshes of the real program with the unit answering instantly"
+for run in 1 2 3; do
+    run_window_program "$work/refresh.out" build/bench/refresh_bench
+    sed -n 's/^refresh: \([0-9.]*\) ms$/\1/p' "$work/refresh.out" >>"$work/refresh.ms"
+    sed -n 's/^refreshes a second: \([0-9.]*\)$/\1/p' "$work/refresh.out" >>"$work/refresh.rate"
+    start_kib=$(sed -n 's/^resident after start-up: \([0-9]*\) KiB$/\1/p' "$work/refresh.out")
+    end_kib=$(sed -n 's/^resident after 1000 refreshes: \([0-9]*\) KiB$/\1/p' "$work/refresh.out")
+    echo "$start_kib" >>"$work/refresh.start"
+    echo "$end_kib" >>"$work/refresh.end"
+    echo $((end_kib - start_kib)) >>"$work/refresh.growth"
+done
+stop "$xvfb_pid"
+xvfb_pid=""
+mib() { awk '{ printf "%.2f\n", $1 / 1024 }'; }
+row "resident memory after start-up, tessivane-remote --demo" \
+    "$(cut -d' ' -f2 "$work/start.remote" | mib | summary 1) MiB" ""
+row "resident memory after start-up, the bare window" \
+    "$(cut -d' ' -f2 "$work/start.bare" | mib | summary 1) MiB" ""
+row "resident memory after 1,000 refreshes (its own start-up: $(mib <"$work/refresh.start" | summary 1) MiB)" \
+    "$(mib <"$work/refresh.end" | summary 1) MiB; growth $(mib <"$work/refresh.growth" | summary 2) MiB" \
+    "within 2 MiB of the start-up figure"
+row "a screen request to its dump's pixels on the window, unit answering instantly" \
+    "$(summary 2 <"$work/refresh.ms") ms" "one frame, 8.3 ms"
+rates=$(summary 0 <"$work/refresh.rate")
+per_refresh=$(awk '{ printf "%.2f\n", 1000 / $1 }' "$work/refresh.rate" | summary 2)
+row "refreshes a second, unit answering instantly (3 runs of 1,000)" \
+    "$rates a second; $per_refresh ms each" "120 a second, 8.3 ms each"
+
+note "the idle window, 3 runs of 11 s each for both windows"
+idle_figure() {  # idle_figure LINE-PREFIX -> "CPU WAKEUPS"
+    sed -n "s/^$1 *\([0-9.]*\) % of one core, *\([0-9.]*\) wake-ups.*/\1 \2/p" "$work/idle.out"
+}
+for run in 1 2 3; do
+    build/bench/idle_window_bench >"$work/idle.out"
+    idle_figure "remote's window, idle serial link:" >>"$work/idle.remote"
+    idle_figure "bare Qt window:" >>"$work/idle.bare"
+done
+for window in remote bare; do
+    cpu=$(cut -d' ' -f1 "$work/idle.$window" | summary 3)
+    wakeups=$(cut -d' ' -f2 "$work/idle.$window" | summary 1)
+    if [ $window = remote ]; then
+        row "the idle window: CPU, wake-ups" "$cpu % of a core; $wakeups a second" \
+            "0.1 % of a core, 10 a second"
+    else
+        row "a bare Qt window of the same size, same run" "$cpu % of a core; $wakeups a second" ""
+    fi
+done
+
+cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "Machine: $(nproc) cores, ${cpu_model:-unknown CPU}; $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo
+echo "| What | min / median / max | Limit |"
+echo "|---|---|---|"
+printf '%s\n' "${rows[@]}"
+note "took $(($(date +%s) - began)) s"
