@@ -215,7 +215,7 @@ TEST_F(MidiSoak, EveryWholeDumpIsShownThroughAThousandFaultyAnswers) {
     EXPECT_GT(tally.dumpsSent, kSoakCycles / 4);
     EXPECT_GT(presses, 0);
     EXPECT_EQ(boxes.count(kUnexpectedMidiDataError), 0);
-    EXPECT_LE(tally.rssEndKiB - tally.rssSettledKiB, kSoakGrowthLimitKiB);
+    EXPECT_LE(tally.heldEndKiB - tally.heldSettledKiB, kSoakGrowthLimitKiB);
 }
 
 }  // namespace

@@ -30,20 +30,28 @@ constexpr double kInstantLine = 1e9;
 constexpr std::chrono::seconds kAnswerLimit{10};
 
 // The port on the serial library, with its reads giving up after 100 ms
-// rather than 3.5 s. A read asks for a whole dump, so each short answer sits
-// out the read timeout; at the unit's own timeout a thousand faults would
-// take a quarter of an hour, and how long a read waits is not what the soak
-// is about.
-class QuickReadPort : public LibSerialPort {
+// rather than 3.5 s: a read asks for a whole dump, so each short answer sits
+// out the read timeout, and at the unit's own timeout a thousand faults would
+// take a quarter of an hour. It also counts the flushes that end a transfer
+// without a dump, so that the next request waits until the program has read
+// all of an answer: two short answers read as one transfer are one answer of
+// their summed length, which the program does not ask again for.
+class SoakSerialPort : public LibSerialPort {
   public:
     void setTimeout(const SerialTimeouts& timeouts) override {
         SerialTimeouts quick = timeouts;
         quick.readConstant = std::min<std::uint32_t>(quick.readConstant, kQuickReadMs);
         LibSerialPort::setTimeout(quick);
     }
+    void flush() override {
+        LibSerialPort::flush();
+        ++flushes_;
+    }
+    int flushes() const { return flushes_.load(); }
 
   private:
     static constexpr std::uint32_t kQuickReadMs = 100;
+    std::atomic<int> flushes_{0};
 };
 
 class SerialSoak : public ::testing::Test {
@@ -111,6 +119,7 @@ class SerialSoak : public ::testing::Test {
         installsBefore = display().imagesInstalled();
         linesBefore = server->linesOpened();
         const int refusedBefore = boxes.count(kUnexpectedScreenData);
+        const int flushesBefore = port.flushes();
         const int requestsBefore = unit.screenRequestCount();
         unit.setMisbehaviour({fault.mode, fault.length, 1});
         controller->requestScreen(0);
@@ -131,9 +140,10 @@ class SerialSoak : public ::testing::Test {
             ASSERT_TRUE(waitFor([&] { return boxes.count(kUnexpectedScreenData) > refusedBefore; },
                                 kAnswerLimit))
                 << what << ": a dump of the wrong size was not refused";
+        } else if (fault.mode == Misbehaviour::ShortReply) {
+            ASSERT_TRUE(waitFor([&] { return port.flushes() > flushesBefore; }, kAnswerLimit))
+                << what << ": a short answer was never read to its end";
         }
-        // Silence and a short reply need no wait: what they leave on the
-        // line joins the next answer, whose dump must still be shown.
         if (fault.mode != Misbehaviour::Normal) {
             ++tally.faults;
             if (tally.dumpsDecoded > 0) {
@@ -150,7 +160,7 @@ class SerialSoak : public ::testing::Test {
     std::filesystem::path folder;
     sim::SimulatedUnit unit;
     std::unique_ptr<sim::PtyUnitServer> server;
-    QuickReadPort port;
+    SoakSerialPort port;
     AppSettings settings;
     SteadyWaitClock clock;
     CountingMessageBox boxes;
@@ -184,7 +194,7 @@ TEST_F(SerialSoak, EveryGoodDumpIsShownThroughAThousandFaultyAnswers) {
     EXPECT_EQ(tally.cycles, kSoakCycles) << "seed " << plan.seed();
     EXPECT_EQ(tally.dumpsDecoded, tally.dumpsSent);
     EXPECT_GT(presses, 0);
-    EXPECT_LE(tally.rssEndKiB - tally.rssSettledKiB, kSoakGrowthLimitKiB);
+    EXPECT_LE(tally.heldEndKiB - tally.heldSettledKiB, kSoakGrowthLimitKiB);
 }
 
 }  // namespace

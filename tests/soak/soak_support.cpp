@@ -7,6 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSIVANE_UNDER_SANITIZER 1
+// The sanitizers' allocator statistics; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#define TESSIVANE_UNDER_SANITIZER 0
+#endif
+
 namespace tessivane::testing {
 
 namespace {
@@ -21,7 +29,7 @@ constexpr std::array<const char*, 14> kPressedKeys{
 // goes out in a rest, since every key of a run restarts its wait.
 constexpr int kPressesInARun = 4;
 constexpr std::chrono::milliseconds kPressInterval{15};
-constexpr std::chrono::milliseconds kRestBetweenRuns{600};
+constexpr std::chrono::milliseconds kRestBetweenRuns{700};
 
 unsigned soakSeed() {
     if (const char* text = std::getenv("TESSIVANE_SOAK_SEED")) {
@@ -48,22 +56,25 @@ long residentKiB() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+bool underSanitizer() {
+    return TESSIVANE_UNDER_SANITIZER != 0;
+}
+
+long heldMemoryKiB() {
+#if TESSIVANE_UNDER_SANITIZER
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return residentKiB();
+#endif
+}
+
 FaultPlan::FaultPlan() : seed_(soakSeed()), random_(seed_) {
     const std::vector<double> weights = faultWeights();
     pick_ = std::discrete_distribution<int>(weights.begin(), weights.end());
 }
 
-// Two short replies in a row reach the program as one transfer of their
-// summed length, and only a lone 34-36-byte reply is asked again; so the
-// reply that is asked again never directly follows another short one.
 const SoakFault& FaultPlan::next() {
-    const SoakFault* fault = nullptr;
-    do {
-        fault = &kSoakFaults[static_cast<std::size_t>(pick_(random_))];
-    } while (previous_ && previous_->mode == sim::Misbehaviour::ShortReply &&
-             fault->mode == sim::Misbehaviour::ShortReply);
-    previous_ = fault;
-    return *fault;
+    return kSoakFaults[static_cast<std::size_t>(pick_(random_))];
 }
 
 void CountingMessageBox::show(const std::string&, const std::string& text) {
@@ -118,8 +129,10 @@ void SoakTally::noteCycle(int cycle) {
     cycles = cycle;
     if (cycle == kSoakSettledCycle) {
         rssSettledKiB = residentKiB();
+        heldSettledKiB = heldMemoryKiB();
     }
     rssEndKiB = residentKiB();
+    heldEndKiB = heldMemoryKiB();
 }
 
 std::string SoakTally::summary(const char* link, unsigned seed, int presses) const {
@@ -127,7 +140,11 @@ std::string SoakTally::summary(const char* link, unsigned seed, int presses) con
     line << link << " soak: " << cycles << " cycles, " << faults << " faults injected, "
          << dumpsDecoded << " of " << dumpsSent << " good dumps decoded, " << presses
          << " panel presses, RSS " << rssSettledKiB << " KiB after " << kSoakSettledCycle
-         << " cycles and " << rssEndKiB << " KiB at the end (seed " << seed << ")";
+         << " cycles and " << rssEndKiB << " KiB at the end";
+    if (underSanitizer()) {
+        line << ", heap in use " << heldSettledKiB << " KiB and " << heldEndKiB << " KiB";
+    }
+    line << " (seed " << seed << ")";
     return line.str();
 }
 

@@ -29,6 +29,14 @@ inline constexpr long kSoakGrowthLimitKiB = 2 * 1024;
 // The resident set of this process, from /proc/self/statm.
 long residentKiB();
 
+// What the 2 MiB limit holds: the resident set, except under a sanitizer.
+// There the resident set also carries the checker's shadow memory and
+// records, which grow with every address a run touches, and the checker
+// keeps freed memory back to catch its reuse; so there it is the program's
+// heap in use as the checker's allocator counts it.
+long heldMemoryKiB();
+bool underSanitizer();
+
 struct SoakFault {
     sim::Misbehaviour mode;
     std::size_t length;  // short replies and garbage; 0 = the mode's default
@@ -61,7 +69,6 @@ class FaultPlan {
     unsigned seed_;
     std::mt19937 random_;
     std::discrete_distribution<int> pick_;
-    const SoakFault* previous_ = nullptr;
 };
 
 // Counts the boxes by text; a soak opens hundreds while the line is down.
@@ -110,6 +117,8 @@ struct SoakTally {
     int dumpsDecoded = 0;  // of those, shown on the mirror
     long rssSettledKiB = 0;
     long rssEndKiB = 0;
+    long heldSettledKiB = 0;
+    long heldEndKiB = 0;
 
     void noteCycle(int cycle);
     std::string summary(const char* link, unsigned seed, int presses) const;
