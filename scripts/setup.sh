@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev
     xvfb xdotool x11-apps imagemagick libxtst-dev libx11-dev libxi-dev
-    clang-format
+    clang-format clang libclang-rt-14-dev
     librtmidi-dev librtaudio-dev jackd2 libjack-jackd2-dev
 )
 

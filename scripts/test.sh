@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite three times: a plain build,
-# AddressSanitizer + UBSan, and ThreadSanitizer.
+# AddressSanitizer + UBSan, and ThreadSanitizer; then every fuzz target for
+# 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +21,8 @@ for flavour in plain address thread; do
         status=1
     fi
 done
+echo "=== fuzz targets"
+if ! scripts/fuzz.sh 30; then
+    status=1
+fi
 exit $status
