@@ -15,6 +15,7 @@
 #include "sim/pty_unit_server.h"
 #include "sim/screen_text.h"
 #include "sim/simulated_unit.h"
+#include "tests/support/wait_for.h"
 
 namespace tessivane::cli {
 namespace {
@@ -51,6 +52,8 @@ class CliSession : public ::testing::Test {
 TEST_F(CliSession, PressSendsTheKeysInTheOrderGivenWithoutScreenRequests) {
     // Enter comes after One in the service order; the command keeps the user's order.
     EXPECT_EQ(run({"press", "Enter", "One", "Levels", "Enter"}), 0) << err.str();
+    // The command ends once its bytes are written; the unit reads them on its own thread.
+    testing::waitFor([&] { return unit.receivedKeys().size() >= 4; }, std::chrono::seconds(5));
     EXPECT_EQ(unit.receivedKeys(), (std::vector<int>{39, 24, 12, 39}));
     EXPECT_EQ(unit.screenRequestCount(), 0);
     EXPECT_EQ(err.str(), "");

@@ -19,20 +19,9 @@
 #include "sim/simulated_unit.h"
 #include "tests/support/fakes.h"
 #include "tests/support/settings_helpers.h"
+#include "tests/support/wait_for.h"
 
 namespace tessivane::testing {
-
-inline bool waitFor(const std::function<bool()>& condition,
-                    std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // True when the display holds exactly this screen, pixel for pixel.
 inline bool displayShowsScreen(const ScreenBitmapDisplay& display, const MonoBitmap& screen) {

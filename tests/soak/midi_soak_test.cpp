@@ -4,8 +4,6 @@
 // arrives whole is shown; a damaged one never puts a wrong screen up.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
 #include "gui/build_panel.h"
@@ -15,6 +13,7 @@
 #include "sim/midi_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/e2e/link_fixture.h"
+#include "tests/soak/soak_run.h"
 #include "tests/soak/soak_support.h"
 #include "tests/support/settings_helpers.h"
 
@@ -195,27 +194,8 @@ class MidiSoak : public ::testing::Test {
 };
 
 TEST_F(MidiSoak, EveryWholeDumpIsShownThroughAThousandFaultyAnswers) {
-    int presses = 0;
-    {
-        PanelPresser presser(
-            [&](int key) {
-                controller->reportParameter(key, 1.0);
-                controller->reportParameter(key, 0.0);
-            },
-            [&] { return controller->queuedPresses().size(); });
-        for (int cycle = 1; cycle <= kSoakCycles && !HasFatalFailure(); ++cycle) {
-            runCycle(plan.next());
-            tally.noteCycle(cycle);
-        }
-        presses = presser.pressesMade();
-    }
-    std::cout << tally.summary("MIDI", plan.seed(), presses) << std::endl;
-    EXPECT_EQ(tally.cycles, kSoakCycles) << "seed " << plan.seed();
-    EXPECT_EQ(tally.dumpsDecoded, tally.dumpsSent);
-    EXPECT_GT(tally.dumpsSent, kSoakCycles / 4);
-    EXPECT_GT(presses, 0);
+    runSoak(*controller, plan, tally, "MIDI", [&](const SoakFault& fault) { runCycle(fault); });
     EXPECT_EQ(boxes.count(kUnexpectedMidiDataError), 0);
-    EXPECT_LE(tally.heldEndKiB - tally.heldSettledKiB, kSoakGrowthLimitKiB);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
@@ -16,6 +15,7 @@
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/e2e/link_fixture.h"
+#include "tests/soak/soak_run.h"
 #include "tests/soak/soak_support.h"
 #include "tests/support/settings_helpers.h"
 
@@ -176,25 +176,7 @@ class SerialSoak : public ::testing::Test {
 
 TEST_F(SerialSoak, EveryGoodDumpIsShownThroughAThousandFaultyAnswers) {
     FaultPlan plan;
-    int presses = 0;
-    {
-        PanelPresser presser(
-            [&](int key) {
-                controller->reportParameter(key, 1.0);
-                controller->reportParameter(key, 0.0);
-            },
-            [&] { return controller->queuedPresses().size(); });
-        for (int cycle = 1; cycle <= kSoakCycles && !HasFatalFailure(); ++cycle) {
-            runCycle(plan.next());
-            tally.noteCycle(cycle);
-        }
-        presses = presser.pressesMade();
-    }
-    std::cout << tally.summary("serial", plan.seed(), presses) << std::endl;
-    EXPECT_EQ(tally.cycles, kSoakCycles) << "seed " << plan.seed();
-    EXPECT_EQ(tally.dumpsDecoded, tally.dumpsSent);
-    EXPECT_GT(presses, 0);
-    EXPECT_LE(tally.heldEndKiB - tally.heldSettledKiB, kSoakGrowthLimitKiB);
+    runSoak(*controller, plan, tally, "serial", [&](const SoakFault& fault) { runCycle(fault); });
 }
 
 }  // namespace
