@@ -161,7 +161,10 @@ IniProfile IniProfile::parse(std::string_view text) {
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view raw = text.substr(0, end);
-        if (!raw.empty() && raw.back() == '\r') {
+        // Every CR before the LF belongs to the line break: a CR kept at the
+        // end of a line would be read as its break once the line is written
+        // back, and a value would change by being saved unchanged.
+        while (!raw.empty() && raw.back() == '\r') {
             raw.remove_suffix(1);
         }
         profile.lines_.push_back(parseLine(raw));

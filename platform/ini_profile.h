@@ -28,7 +28,8 @@ class IniProfile {
   public:
     IniProfile() = default;
 
-    // Lines end in LF or CR LF.
+    // Lines end in LF, CR LF, or LF after several CRs (line ends converted
+    // twice over).
     static IniProfile parse(std::string_view text);
     // A missing file is an empty document; nullopt when the file exists but
     // cannot be read, with the reason in `error` when given. A file larger

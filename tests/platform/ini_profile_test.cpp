@@ -96,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"FirstOfTwoKeys", "[a]\nx=1\nx=2\n", "a", "x", "1"},
         LookupCase{"OtherSectionDoesNotMatch", "[a]\nx=1\n[b]\n", "b", "x", std::nullopt},
         LookupCase{"PrefixIsNoMatch", "[ab]\nxy=1\n", "a", "x", std::nullopt},
-        LookupCase{"CrLf", "[a]\r\nx=1\r\n", "a", "x", "1"}),
+        LookupCase{"CrLf", "[a]\r\nx=1\r\n", "a", "x", "1"},
+        // A CR left on the value would be read as the line's break once the
+        // line is written back, so the value would change by being saved.
+        LookupCase{"CrCrLfEndsTheLineBeforeAnyCr", "[a]\r\nx=Odd\r\r\n", "a", "x", "Odd"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(IniGetInt, ParsesLikeTheProfileIntegerReader) {
