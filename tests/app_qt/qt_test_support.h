@@ -17,25 +17,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "tests/support/scratch_folder.h"
+
 namespace tessivane::testing {
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tessivane-qt-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Points the user's configuration folder (XDG_CONFIG_HOME) at a scratch
 // folder for its lifetime; the old value comes back afterwards.

@@ -8,32 +8,14 @@
 #include <string>
 #include <system_error>
 
+#include "tests/support/scratch_folder.h"
+
 namespace tessivane::fuzz {
 
 namespace {
 constexpr std::size_t kLengthBytes = 2;
 constexpr std::size_t kMostLengths = 7;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tessivane-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("tessivane fuzz: cannot make a temporary folder");
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 }  // namespace
 
 Chunked splitIntoPieces(const std::uint8_t* input, std::size_t size) {
@@ -79,7 +61,7 @@ void check(bool holds, std::string_view what) {
 }
 
 const std::filesystem::path& processTempFolder() {
-    static const TempFolder folder;
+    static const testing::ScratchFolder folder("tessivane-fuzz");
     return folder.path();
 }
 

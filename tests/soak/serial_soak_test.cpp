@@ -17,6 +17,7 @@
 #include "tests/e2e/link_fixture.h"
 #include "tests/soak/soak_run.h"
 #include "tests/soak/soak_support.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/settings_helpers.h"
 
 namespace tessivane::testing {
@@ -57,11 +58,8 @@ class SoakSerialPort : public LibSerialPort {
 class SerialSoak : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessivane-soak-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         sim::PtyUnitServerOptions options;
-        options.linkPath = folder / "unit";
+        options.linkPath = folder.path() / "unit";
         options.bytesPerSecond = kInstantLine;
         server = std::make_unique<sim::PtyUnitServer>(unit, options);
 
@@ -78,7 +76,6 @@ class SerialSoak : public ::testing::Test {
     void TearDown() override {
         controller.reset();
         server.reset();
-        std::filesystem::remove_all(folder);
     }
 
     const ScreenBitmapDisplay& display() const {
@@ -157,7 +154,7 @@ class SerialSoak : public ::testing::Test {
         }
     }
 
-    std::filesystem::path folder;
+    ScratchFolder folder{"tessivane-soak"};
     sim::SimulatedUnit unit;
     std::unique_ptr<sim::PtyUnitServer> server;
     SoakSerialPort port;
