@@ -110,6 +110,17 @@ void RemoteApp::startDemo(double unitBytesPerSecond) {
     openMainWindow();
 }
 
+void RemoteApp::toggleDemoUnitSilence() {
+    if (!demoUnit_) {
+        return;
+    }
+    sim::MisbehaviourSettings answer;
+    if (demoUnit_->misbehaviour().mode != sim::Misbehaviour::Silent) {
+        answer.mode = sim::Misbehaviour::Silent;
+    }
+    demoUnit_->setMisbehaviour(answer);
+}
+
 // The demo keeps its settings in memory only. While a dialog holds hot-keys
 // off, the file keeps the user's switch, not the hold's 0: a program that
 // quits with the dialog open must not start with hot-keys off.
@@ -146,6 +157,7 @@ void RemoteApp::initializeDevicesAndController() {
     deps.sysexOut = midiSetup_.output();
     deps.midiOut = midiSetup_.output();
     deps.pollHotKeys = hotKeys_.pollHook();
+    deps.deviceWatch = &deviceWatch_;
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
     hotKeys_.startListening(*controller_);
     midiReceiver_.setTarget(controller_.get());

@@ -25,6 +25,7 @@
 #include "controller/link_mode.h"
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
+#include "platform/inotify_device_watch.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
 #include "platform/serial_port_list.h"
@@ -63,6 +64,9 @@ class RemoteApp {
     // the user's is read or written. The unit answers at its real line rate
     // unless a benchmark asks for another.
     void startDemo(double unitBytesPerSecond = sim::kUnitLineBytesPerSecond);
+    // The demo's unit stops answering screen requests, or answers again: what
+    // the mirror does when a real unit goes quiet, shown without one.
+    void toggleDemoUnitSilence();
 
     // Runs the event loop until the window is closed (or SIGTERM / SIGINT),
     // then shuts down; returns the exit code.
@@ -118,6 +122,8 @@ class RemoteApp {
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;
+    // The serial worker waits on it for a vanished device to come back.
+    InotifyDeviceWatch deviceWatch_;
     // Outlives the set-up, whose MIDI input calls it until the set-up is gone.
     SysexReceiver midiReceiver_;
     MidiSetup midiSetup_;

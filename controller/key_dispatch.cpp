@@ -3,12 +3,17 @@
 #include <exception>
 
 #include "controller/tessivane_controller.h"
+#include "platform/debug_trace.h"
 #include "protocol/messages.h"
 #include "protocol/program_change.h"
 
 namespace tessivane {
 
 bool TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
+    if (linkMode() == LinkMode::Serial && isSerialLinkLost()) {
+        debugTrace("A key was not sent: the serial device is away");
+        return false;
+    }
     try {
         const KeyMessage message = buildKeyMessage(keyStateWordFor(keyIndex, keyStateWord));
         switch (linkMode()) {
@@ -38,12 +43,20 @@ bool TessivaneController::sendTableKey(int paramIndex) {
 }
 
 bool TessivaneController::sendScreenRequest() {
+    if (linkMode() == LinkMode::Serial && isSerialLinkLost()) {
+        return false;
+    }
     try {
         if (linkMode() == LinkMode::Serial) {
             port_.write(kScreenRequest.data(), kScreenRequest.size());
         } else {
             sendSysex(kScreenRequest.data(), kScreenRequest.size());
         }
+        if (linkMode() != LinkMode::None) {
+            std::lock_guard lock(pollMutex_);
+            schedule_.expectAnswerBy(clock_.now() + kScreenAnswerTimeout);
+        }
+        wake_.notify_all();  // the poll thread now also waits for the answer
         return true;
     } catch (const std::exception&) {
         showMessage(kErrorSendingScreenRequest);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/debug_trace.h"
+#include "platform/port_name.h"
 
 namespace tessivane {
 
@@ -18,6 +19,7 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       clock_(deps.clock),
       messageBox_(deps.messageBox),
       midiOut_(deps.midiOut),
+      deviceWatch_(deps.deviceWatch),
       pollHotKeys_(std::move(deps.pollHotKeys)),
       linkMode_(deps.linkMode) {
     processController.store(this);
@@ -67,6 +69,9 @@ void TessivaneController::beginShutdown() {
     }
     wake_.notify_all();
     port_.abortWaits(true);
+    if (deviceWatch_ != nullptr) {
+        deviceWatch_->wake();
+    }
 }
 
 TessivaneController* TessivaneController::instance() {
@@ -145,7 +150,11 @@ void TessivaneController::notifyHotKeyEvent() {
 
 void TessivaneController::screenUpdateSwitched() {
     {
-        std::lock_guard lock(pollMutex_);  // so a worker between its check and its wait hears it
+        // Under the lock also so a worker between its check and its wait hears it.
+        std::lock_guard lock(pollMutex_);
+        if (!isScreenUpdateOn()) {
+            schedule_.answerReceived();  // nothing is read now: no answer can come
+        }
     }
     wake_.notify_all();
     port_.wakeWaiters();
@@ -210,6 +219,11 @@ void TessivaneController::doPollWork(const PollWork& work) {
                     gui->showParameter(work.paramIndex, 0.0);
                 }
                 break;
+            case PollWork::Kind::ScreenUnanswered:
+                if (isScreenUpdateOn() && !isSerialLinkLost()) {
+                    showStaleNote(noAnswerNote());
+                }
+                break;
             case PollWork::Kind::Idle:
                 break;
         }
@@ -233,6 +247,39 @@ void TessivaneController::showMessage(const char* text) {
 
 bool TessivaneController::isScreenUpdateOn() const {
     return screenSwitch_ == nullptr || screenSwitch_->isScreenUpdateOn();
+}
+
+std::string TessivaneController::linkName() const {
+    if (linkMode() == LinkMode::Sysex) {
+        std::lock_guard lock(midiInputNameMutex_);
+        return midiInputName_;
+    }
+    return shortPortName(port_.portName());
+}
+
+void TessivaneController::setMidiInputName(std::string name) {
+    std::lock_guard lock(midiInputNameMutex_);
+    midiInputName_ = std::move(name);
+}
+
+std::string TessivaneController::noAnswerNote() const {
+    return "no answer from " + linkName();
+}
+
+std::string TessivaneController::disconnectedNote() const {
+    return linkName() + " disconnected, waiting for it";
+}
+
+void TessivaneController::showStaleNote(const std::string& note) {
+    debugTrace(note.empty() ? std::string("Mirror note taken back") : "Mirror note: " + note);
+    if (screenDisplay_ != nullptr) {
+        screenDisplay_->showStaleNote(note);
+    }
+}
+
+void TessivaneController::noteAnswerBytes() {
+    std::lock_guard lock(pollMutex_);
+    schedule_.answerProgressing(clock_.now() + kScreenAnswerTimeout);
 }
 
 void TessivaneController::setProgress(int percent) {

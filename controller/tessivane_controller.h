@@ -4,10 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "controller/midi_input_target.h"
 #include "controller/panel_targets.h"
 #include "controller/poll_schedule.h"
+#include "platform/device_watch.h"
 #include "platform/message_box.h"
 #include "platform/midi_message_out.h"
 #include "platform/plug/iplug_base.h"
@@ -39,6 +42,13 @@ inline constexpr int kGuiHeightWithoutDisplay = 334;
 inline constexpr int kFramesPerSecond = 120;
 // How long a key pressed from the LCD or a hot-key shows as pressed.
 inline constexpr int kPanelKeyHoldMs = 50;
+// A screen request whose answer has not begun this long after it went out, or
+// after the answer's last byte, has gone unanswered; the serial link's read
+// timeout is the same span.
+inline constexpr std::chrono::milliseconds kScreenAnswerTimeout{3500};
+// While a serial device is away, a try to open it again at least this often,
+// and at once when its folder changes.
+inline constexpr std::chrono::milliseconds kReconnectRetry{1000};
 
 inline constexpr const char* kSomethingBadHappened =
     "Something bad happened, report this to the developer";
@@ -64,6 +74,9 @@ struct ControllerDeps {
     MidiMessageOut* midiOut = nullptr;  // the MIDI thru's way out; null: no thru
     PanelBuilder buildPanel;            // empty: a panel without controls
     std::function<void()> pollHotKeys;  // empty: no hot-keys
+    // Wakes the serial worker when a vanished device may be back; null: it
+    // tries again every kReconnectRetry on the clock.
+    DeviceWatch* deviceWatch = nullptr;
     LinkMode linkMode = LinkMode::None;
     bool startWorkerThreads = true;  // tests drive the work by hand
 };
@@ -138,6 +151,18 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     void serialWorkerPass();
     // One transfer of bytes from the port: progress, then decode or a retry.
     void receiveSerialDump();
+    // The serial device hung up: the port is closed, the mirror says so, and
+    // presses are dropped without a message until it is back.
+    bool isSerialLinkLost() const { return serialLinkLost_.load(); }
+    // One try of the serial worker to have the lost device back, without a
+    // message: true when the link is usable again (reopened here, reopened by
+    // the user, or the user chose MIDI), and a fresh screen is asked for.
+    bool reconnectSerialLink();
+    // The MIDI input the unit answers on, as the notes name it. Any thread.
+    void setMidiInputName(std::string name);
+    // The note the mirror shows while a screen request goes unanswered.
+    std::string noAnswerNote() const;
+    std::string disconnectedNote() const;
 
   private:
     void runPollLoop(bool returnWhenIdle);
@@ -155,12 +180,20 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     void serialThreadMain();
     void waitForScreenUpdateSwitch();
     void serialPortGone();
+    void serialLinkBack();
+    void waitForSerialDevice();
+    // The unit's link as a note names it: the serial port, or the MIDI input.
+    std::string linkName() const;
+    void showStaleNote(const std::string& note);
+    // Bytes of an answer came: the answer is under way, not overdue.
+    void noteAnswerBytes();
 
     SerialPort& port_;
     const AppSettings& settings_;
     WaitClock& clock_;
     MessageBox& messageBox_;
     MidiMessageOut* midiOut_;
+    DeviceWatch* deviceWatch_;
     std::function<void()> pollHotKeys_;
     PanelIndices panel_;
     // The controls the worker threads reach, found once when the panel is built.
@@ -176,6 +209,11 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     std::condition_variable wake_;
     PollSchedule schedule_;
     std::atomic<bool> stop_{false};  // written under pollMutex_, read anywhere
+    // Set by the serial worker when the device hangs up, cleared by it when
+    // the link is back; read by whoever sends.
+    std::atomic<bool> serialLinkLost_{false};
+    mutable std::mutex midiInputNameMutex_;
+    std::string midiInputName_;
 
     std::thread pollThread_;
     std::thread serialThread_;
