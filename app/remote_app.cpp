@@ -42,6 +42,9 @@ RemoteApp::RemoteApp(std::ostream& diagnostics)
     : diagnostics_(diagnostics),
       midiReceiver_(settings_, messageBoxes_),
       midiSetup_(settings_, [this] { saveSettings(); }),
+      midiLinkWatch_(midiSetup_, settings_,
+                     {[this](const std::string& port) { controller_->midiLinkAway(port); },
+                      [this] { controller_->midiLinkBack(); }}),
       audioSetup_(settings_, makeRtAudioBackend),
       hotKeys_(settings_),
       fileOpener_(openWithDesktop) {}
@@ -158,11 +161,13 @@ void RemoteApp::initializeDevicesAndController() {
     deps.midiOut = midiSetup_.output();
     deps.pollHotKeys = hotKeys_.pollHook();
     deps.deviceWatch = &deviceWatch_;
+    deps.midiAnswerOverdue = [this] { mailbox_.post([this] { midiLinkWatch_.answerOverdue(); }); };
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
     hotKeys_.startListening(*controller_);
     midiReceiver_.setTarget(controller_.get());
     midiSetup_.selectMidiInput();
     midiSetup_.selectMidiOutput();
+    controller_->setMidiInputName(settings_.midiInDevice.str());
     TessivaneController* controller = controller_.get();
     audioSetup_.setProcessor(
         [controller](const double* const* inputs, double** outputs, int frames) {
@@ -219,6 +224,7 @@ void RemoteApp::runPreferences() {
     if (dialog.exec() == QDialog::Accepted) {
         saveSettings();
     }
+    controller_->setMidiInputName(settings_.midiInDevice.str());
 }
 
 void RemoteApp::openProgramChange() {

@@ -16,6 +16,7 @@
 #include "app/hot_key_input.h"
 #include "app/hot_key_suspension.h"
 #include "app/main_window.h"
+#include "app/midi_link_watch.h"
 #include "app/midi_setup.h"
 #include "app/preferences_dialog.h"
 #include "app/program_change_dialog.h"
@@ -26,6 +27,7 @@
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
 #include "platform/inotify_device_watch.h"
+#include "platform/qt/gui_thread_mailbox.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
 #include "platform/serial_port_list.h"
@@ -82,6 +84,7 @@ class RemoteApp {
     const std::optional<std::filesystem::path>& settingsPath() const { return settingsPath_; }
     LinkMode linkMode() const { return linkMode_; }
     MidiSetup& midiSetup() { return midiSetup_; }
+    MidiLinkWatch& midiLinkWatch() { return midiLinkWatch_; }
     AudioSetup& audioSetup() { return audioSetup_; }
     HotKeyInput& hotKeys() { return hotKeys_; }
     // File > Check for Updates, against the host in the settings; there while
@@ -127,6 +130,9 @@ class RemoteApp {
     // Outlives the set-up, whose MIDI input calls it until the set-up is gone.
     SysexReceiver midiReceiver_;
     MidiSetup midiSetup_;
+    // Brings the poll thread's news of an overdue MIDI answer to the GUI thread.
+    GuiThreadMailbox mailbox_;
+    MidiLinkWatch midiLinkWatch_;
     AudioSetup audioSetup_;
     SerialPortFolders serialFolders_;
     // Its poller runs on the controller's poll thread: it outlives the controller.

@@ -10,8 +10,8 @@
 namespace tessivane {
 
 bool TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
-    if (linkMode() == LinkMode::Serial && isSerialLinkLost()) {
-        debugTrace("A key was not sent: the serial device is away");
+    if (isLinkAway()) {
+        debugTrace("A key was not sent: the link to the unit is away");
         return false;
     }
     try {
@@ -43,7 +43,7 @@ bool TessivaneController::sendTableKey(int paramIndex) {
 }
 
 bool TessivaneController::sendScreenRequest() {
-    if (linkMode() == LinkMode::Serial && isSerialLinkLost()) {
+    if (isLinkAway()) {
         return false;
     }
     try {

@@ -191,11 +191,7 @@ bool TessivaneController::reconnectSerialLink() {
 void TessivaneController::serialLinkBack() {
     debugTrace("The serial port is back");
     serialLinkLost_.store(false);
-    if (isScreenUpdateOn()) {
-        scheduleScreenRequest(0);  // the note goes with the fresh screen
-    } else {
-        showStaleNote({});
-    }
+    refreshAfterReturn();
 }
 
 void TessivaneController::waitForSerialDevice() {

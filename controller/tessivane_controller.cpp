@@ -10,6 +10,7 @@ namespace tessivane {
 
 namespace {
 std::atomic<TessivaneController*> processController{nullptr};
+constexpr const char* kDisconnectedNoteEnd = " disconnected, waiting for it";
 }  // namespace
 
 TessivaneController::TessivaneController(ControllerDeps deps)
@@ -21,6 +22,7 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       midiOut_(deps.midiOut),
       deviceWatch_(deps.deviceWatch),
       pollHotKeys_(std::move(deps.pollHotKeys)),
+      midiAnswerOverdue_(std::move(deps.midiAnswerOverdue)),
       linkMode_(deps.linkMode) {
     processController.store(this);
     auto graphics = std::make_unique<IGraphics>(*this, kGuiWidth, kGuiHeight, kFramesPerSecond);
@@ -220,8 +222,11 @@ void TessivaneController::doPollWork(const PollWork& work) {
                 }
                 break;
             case PollWork::Kind::ScreenUnanswered:
-                if (isScreenUpdateOn() && !isSerialLinkLost()) {
+                if (isScreenUpdateOn() && !isLinkAway()) {
                     showStaleNote(noAnswerNote());
+                    if (linkMode() == LinkMode::Sysex && midiAnswerOverdue_) {
+                        midiAnswerOverdue_();
+                    }
                 }
                 break;
             case PollWork::Kind::Idle:
@@ -262,12 +267,46 @@ void TessivaneController::setMidiInputName(std::string name) {
     midiInputName_ = std::move(name);
 }
 
+bool TessivaneController::isLinkAway() const {
+    switch (linkMode()) {
+        case LinkMode::Serial:
+            return isSerialLinkLost();
+        case LinkMode::Sysex:
+            return isMidiLinkAway();
+        case LinkMode::None:
+            break;
+    }
+    return false;
+}
+
+void TessivaneController::midiLinkAway(const std::string& portName) {
+    {
+        std::lock_guard lock(pollMutex_);
+        midiLinkAway_.store(true);
+        schedule_.answerReceived();
+    }
+    showStaleNote(portName + kDisconnectedNoteEnd);
+}
+
+void TessivaneController::midiLinkBack() {
+    midiLinkAway_.store(false);
+    refreshAfterReturn();
+}
+
+void TessivaneController::refreshAfterReturn() {
+    if (isScreenUpdateOn()) {
+        scheduleScreenRequest(0);  // the note goes with the fresh screen
+    } else {
+        showStaleNote({});
+    }
+}
+
 std::string TessivaneController::noAnswerNote() const {
     return "no answer from " + linkName();
 }
 
 std::string TessivaneController::disconnectedNote() const {
-    return linkName() + " disconnected, waiting for it";
+    return linkName() + kDisconnectedNoteEnd;
 }
 
 void TessivaneController::showStaleNote(const std::string& note) {

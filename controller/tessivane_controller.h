@@ -74,6 +74,9 @@ struct ControllerDeps {
     MidiMessageOut* midiOut = nullptr;  // the MIDI thru's way out; null: no thru
     PanelBuilder buildPanel;            // empty: a panel without controls
     std::function<void()> pollHotKeys;  // empty: no hot-keys
+    // Runs on the poll thread when a screen request over MIDI has gone
+    // unanswered; empty: nothing more happens than the note.
+    std::function<void()> midiAnswerOverdue;
     // Wakes the serial worker when a vanished device may be back; null: it
     // tries again every kReconnectRetry on the clock.
     DeviceWatch* deviceWatch = nullptr;
@@ -160,6 +163,13 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     bool reconnectSerialLink();
     // The MIDI input the unit answers on, as the notes name it. Any thread.
     void setMidiInputName(std::string name);
+    // The MIDI port `portName` of the link has gone (nothing in MIDI says so:
+    // the program looks when an answer is overdue): presses are dropped
+    // without a message, and the mirror says so, until midiLinkBack. Any thread.
+    void midiLinkAway(const std::string& portName);
+    // The ports are open again: a fresh screen is asked for.
+    void midiLinkBack();
+    bool isMidiLinkAway() const { return midiLinkAway_.load(); }
     // The note the mirror shows while a screen request goes unanswered.
     std::string noAnswerNote() const;
     std::string disconnectedNote() const;
@@ -173,6 +183,8 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     // Waits `milliseconds` unless shutdown begins; false when it did.
     bool pauseMs(int milliseconds);
     bool isStopping() const { return stop_.load(); }
+    // The link of the current mode is known to be gone: nothing is sent.
+    bool isLinkAway() const;
     void showMessage(const char* text);
     void setProgress(int percent);
     void findPanelTargets();
@@ -181,6 +193,8 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     void waitForScreenUpdateSwitch();
     void serialPortGone();
     void serialLinkBack();
+    // The link is back: the mirror catches up, or drops its note while hidden.
+    void refreshAfterReturn();
     void waitForSerialDevice();
     // The unit's link as a note names it: the serial port, or the MIDI input.
     std::string linkName() const;
@@ -195,6 +209,7 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     MidiMessageOut* midiOut_;
     DeviceWatch* deviceWatch_;
     std::function<void()> pollHotKeys_;
+    std::function<void()> midiAnswerOverdue_;
     PanelIndices panel_;
     // The controls the worker threads reach, found once when the panel is built.
     ScreenImageTarget* screenDisplay_ = nullptr;
@@ -212,6 +227,7 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     // Set by the serial worker when the device hangs up, cleared by it when
     // the link is back; read by whoever sends.
     std::atomic<bool> serialLinkLost_{false};
+    std::atomic<bool> midiLinkAway_{false};
     mutable std::mutex midiInputNameMutex_;
     std::string midiInputName_;
 

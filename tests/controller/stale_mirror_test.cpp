@@ -98,5 +98,29 @@ TEST_F(StaleMirror, OverMidiTheNoteNamesTheMidiInput) {
     EXPECT_EQ(panel.display->installCount(), 1u);
 }
 
+// Once the program has found a MIDI port of the link gone, presses are
+// dropped without a box and the mirror says why, until the port is back.
+TEST_F(StaleMirror, AMidiLinkAwayDropsPressesQuietlyUntilItIsBack) {
+    auto controller = makeController(LinkMode::Sysex);
+    controller->midiLinkAway("H8000:out");
+    EXPECT_EQ(panel.display->notes(), Notes{"H8000:out disconnected, waiting for it"});
+    log.clear();
+    press(*controller, kProgram);
+    controller->scheduleScreenRequest(0);
+    controller->runPollWorkUntilIdle();
+    runFor(*controller, kScreenAnswerTimeout);
+    for (const std::string& event : log.events()) {
+        EXPECT_EQ(event.rfind("sleep ", 0), 0u) << event;  // nothing sent, nothing said
+    }
+    EXPECT_EQ(panel.display->notes().size(), 1u);  // and no "no answer" over it
+
+    controller->midiLinkBack();
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events().back(), "sysex " + hexOf(kScreenRequest.data(), kScreenRequest.size()));
+    press(*controller, kProgram);
+    controller->runPollWorkUntilIdle();
+    EXPECT_TRUE(messageBox.texts().empty());
+}
+
 }  // namespace
 }  // namespace tessivane::testing
