@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "controller/link_mode.h"
+
 namespace tessivane {
 
 namespace {
@@ -48,6 +50,13 @@ void MidiLinkWatch::answerOverdue() {
 // The stored names are opened again as they are; neither becomes "off" here,
 // since both have just been seen.
 void MidiLinkWatch::lookAgain() {
+    if (linkModeFromSetting(settings_.mode.view()) != LinkMode::Sysex) {
+        timer_.stop();  // the user moved the link elsewhere: nothing to wait for
+        if (link_.back) {
+            link_.back();
+        }
+        return;
+    }
     if (missingPort()) {
         return;
     }

@@ -43,8 +43,16 @@ RemoteApp::RemoteApp(std::ostream& diagnostics)
       midiReceiver_(settings_, messageBoxes_),
       midiSetup_(settings_, [this] { saveSettings(); }),
       midiLinkWatch_(midiSetup_, settings_,
-                     {[this](const std::string& port) { controller_->midiLinkAway(port); },
-                      [this] { controller_->midiLinkBack(); }}),
+                     {[this](const std::string& port) {
+                          if (controller_) {
+                              controller_->midiLinkAway(port);
+                          }
+                      },
+                      [this] {
+                          if (controller_) {
+                              controller_->midiLinkBack();
+                          }
+                      }}),
       audioSetup_(settings_, makeRtAudioBackend),
       hotKeys_(settings_),
       fileOpener_(openWithDesktop) {}

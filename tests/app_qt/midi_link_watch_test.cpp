@@ -18,6 +18,7 @@ class MidiLinkWatchTest : public ::testing::Test {
         midiOut.names = {"Synth:in", "H8000:in"};
         settings.midiInDevice = "H8000:out";
         settings.midiOutDevice = "H8000:in";
+        settings.mode = "SYSEX";
         midi.openMidiClients(
             {std::make_unique<FakeMidiInput>(midiIn), std::make_unique<FakeMidiOutput>(midiOut)},
             {});
@@ -79,6 +80,18 @@ TEST_F(MidiLinkWatchTest, AMissingPortIsWaitedForAndBothAreReopenedWhenItIsBack)
         EXPECT_EQ(settings.midiOutDevice.view(), "H8000:in");
         EXPECT_EQ(saves, 0);
     }
+}
+
+// The user chose the serial link meanwhile: the wait ends, the MIDI ports untouched.
+TEST_F(MidiLinkWatchTest, AChangeOfLinkEndsTheWait) {
+    midiIn.names.clear();
+    watch.answerOverdue();
+    ASSERT_TRUE(watch.isWaiting());
+    settings.mode = "SERIAL";
+    watch.lookAgain();
+    EXPECT_FALSE(watch.isWaiting());
+    EXPECT_EQ(events, (std::vector<std::string>{"away H8000:out", "back"}));
+    EXPECT_TRUE(midiIn.opened.empty());
 }
 
 }  // namespace
