@@ -88,7 +88,10 @@ done
 file -b "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" | grep -q "SVG" ||
     fail "the scalable icon is not SVG"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
-desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
+# Its hints count too: one says the entry has no main category of the menus.
+desktop_report=$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>&1) ||
+    fail "desktop-file-validate: $desktop_report"
+[ -z "$desktop_report" ] || fail "desktop-file-validate: $desktop_report"
 
 step "cpack -G DEB"
 (cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null)
