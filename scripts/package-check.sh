@@ -110,8 +110,10 @@ step "apt install ./$(basename "$deb")"
 cp "$deb" "$work/"
 deb="$work/$(basename "$deb")"
 installed=yes
+# Its dependencies come along; its recommendations (xdg-utils and what that
+# recommends) would stay on the system after the check, so they do not.
 (cd "$work" && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q "./$(basename "$deb")" >/dev/null)
+    apt-get install -y -q --no-install-recommends "./$(basename "$deb")" >/dev/null)
 dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" || fail "$package is not installed"
 
 shown=$(QT_QPA_PLATFORM=offscreen /usr/bin/tessivane-remote --version)
