@@ -105,7 +105,7 @@ Drawing mediumDrawing() {
     d.lcd = {3, 5, 29, 13};
     d.lcdLit = {{5, 7, 15, 9}};
     d.lcdText = {{17, 7, 26, 8}, {5, 10, 11, 11}, {17, 10, 24, 11}};
-    d.largeKeys = {{4, 15, 11, 18}, {4, 20, 11, 23}, {4, 25, 11, 27}};
+    d.largeKeys = {{4, 15, 11, 18}, {4, 19, 11, 22}, {4, 23, 11, 26}};
     d.keypadBlock = {14, 15, 28, 27};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
