@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/first_frame_report.h"
 #include "app/guarded_main.h"
@@ -20,6 +21,11 @@ constexpr const char* kVersion = "1.2.1";
 
 int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
     QApplication application(argc, argv);
+    // Ties the window to its installed desktop entry and icon: Wayland
+    // compositors match windows to entries by this name, and under X11 the
+    // window carries the icon itself.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSIVANE_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TESSIVANE_APP_ID)));
     // The main window ends the program itself; boxes shown before it must not.
     QApplication::setQuitOnLastWindowClosed(false);
     tessivane::RemoteApp remote;
