@@ -10,6 +10,7 @@
 #include "app/remote_app.h"
 #include "app/remote_options.h"
 #include "app/signal_quit.h"
+#include "controller/traffic_log_file.h"
 #include "platform/debug_trace.h"
 #include "platform/qt/panel_widget.h"
 
@@ -18,11 +19,13 @@ namespace {
 constexpr const char* kProgram = "tessivane-remote";
 constexpr const char* kVersion = "1.2.1";
 
-int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
+int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
+              tessivane::TrafficLog* traffic) {
     QApplication application(argc, argv);
     // The main window ends the program itself; boxes shown before it must not.
     QApplication::setQuitOnLastWindowClosed(false);
     tessivane::RemoteApp remote;
+    remote.setTrafficLog(traffic);
     tessivane::SignalQuitNotifier quitOnSignal([&remote] { remote.requestQuit(); });
     if (options.demo) {
         remote.startDemo();
@@ -58,8 +61,17 @@ int main(int argc, char** argv) {
                 std::cout << kVersion << "\n";
                 return 0;
             }
+            // Refused before any window, like an argument not understood.
+            tessivane::TrafficLogFile::Opened traffic;
+            if (parsed.options->trafficLogPath) {
+                traffic = tessivane::TrafficLogFile::open(*parsed.options->trafficLogPath);
+                if (!traffic.log) {
+                    std::cerr << kProgram << ": " << traffic.error << "\n";
+                    return 2;
+                }
+            }
             try {
-                return runRemote(argc, argv, *parsed.options);
+                return runRemote(argc, argv, *parsed.options, traffic.log.get());
             } catch (const std::exception& error) {
                 tessivane::debugTrace(std::string(kProgram) + ": " + error.what());
                 throw;
