@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
