@@ -11,6 +11,7 @@
 #include "app/remote_app.h"
 #include "app/remote_options.h"
 #include "app/signal_quit.h"
+#include "controller/traffic_log_file.h"
 #include "platform/debug_trace.h"
 #include "platform/qt/panel_widget.h"
 
@@ -19,7 +20,8 @@ namespace {
 constexpr const char* kProgram = "tessivane-remote";
 constexpr const char* kVersion = "1.2.1";
 
-int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
+int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
+              tessivane::TrafficLog* traffic) {
     QApplication application(argc, argv);
     // Ties the window to its installed desktop entry and icon: Wayland
     // compositors match windows to entries by this name, and under X11 the
@@ -29,6 +31,7 @@ int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
     // The main window ends the program itself; boxes shown before it must not.
     QApplication::setQuitOnLastWindowClosed(false);
     tessivane::RemoteApp remote;
+    remote.setTrafficLog(traffic);
     tessivane::SignalQuitNotifier quitOnSignal([&remote] { remote.requestQuit(); });
     if (options.demo) {
         remote.startDemo();
@@ -64,8 +67,17 @@ int main(int argc, char** argv) {
                 std::cout << kVersion << "\n";
                 return 0;
             }
+            // Refused before any window, like an argument not understood.
+            tessivane::TrafficLogFile::Opened traffic;
+            if (parsed.options->trafficLogPath) {
+                traffic = tessivane::TrafficLogFile::open(*parsed.options->trafficLogPath);
+                if (!traffic.log) {
+                    std::cerr << kProgram << ": " << traffic.error << "\n";
+                    return 2;
+                }
+            }
             try {
-                return runRemote(argc, argv, *parsed.options);
+                return runRemote(argc, argv, *parsed.options, traffic.log.get());
             } catch (const std::exception& error) {
                 tessivane::debugTrace(std::string(kProgram) + ": " + error.what());
                 throw;

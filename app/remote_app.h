@@ -25,6 +25,7 @@
 #include "controller/link_mode.h"
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
+#include "controller/traffic_log.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
 #include "platform/serial_port_list.h"
@@ -102,6 +103,9 @@ class RemoteApp {
     ProgramChangeDialog* programChangeWindow() const { return programChangeWindow_; }
     // Held by the dialogs and the program-change sequence.
     HotKeySuspension& hotKeySuspension() { return hotKeySuspension_; }
+    // Hears of the link and of every message on it; set before start-up, and
+    // outlives this object.
+    void setTrafficLog(TrafficLog* log) { trafficLog_ = log; }
     // Where the Port list looks for serial devices.
     void setSerialPortFolders(SerialPortFolders folders) { serialFolders_ = std::move(folders); }
 
@@ -110,6 +114,7 @@ class RemoteApp {
     void initializeDevicesAndController();
     void openMainWindow();
     void saveSettings();
+    void logLink();
 
     std::ostream& diagnostics_;
     AppSettings settings_;
@@ -135,6 +140,7 @@ class RemoteApp {
     std::unique_ptr<ProgramChangeRunner> programChanges_;
     QPointer<ProgramChangeDialog> programChangeWindow_;
     std::unique_ptr<UpdateCheckCommand> updateCheck_;
+    TrafficLog* trafficLog_ = nullptr;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

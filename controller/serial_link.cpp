@@ -12,6 +12,7 @@
 #include "controller/tessivane_controller.h"
 #include "platform/debug_trace.h"
 #include "protocol/messages.h"
+#include "protocol/traffic_meaning.h"
 
 namespace tessivane {
 
@@ -27,12 +28,6 @@ std::uint32_t leadingNumber(std::string_view text) {
     std::uint32_t number = 0;
     std::from_chars(text.data(), text.data() + text.size(), number);
     return number;
-}
-
-// The unit answers a request it could not serve with a reply of about 35
-// bytes; a fresh request then usually gets the screen.
-bool isShortReplyAskingForRetry(std::size_t length) {
-    return length >= 34 && length <= 36;
 }
 }  // namespace
 
@@ -191,6 +186,7 @@ void TessivaneController::receiveSerialDump() {
             break;
         }
     }
+    traffic_.received(total, TransferLink::Serial);
 
     if (total.size() >= kDumpLength) {
         const auto start = findLastDumpStart(total);
@@ -202,7 +198,7 @@ void TessivaneController::receiveSerialDump() {
             std::lock_guard<std::mutex> lock(port_.linkLock());
             port_.flush();
         }
-        if (isShortReplyAskingForRetry(total.size())) {
+        if (isShortReplyLength(total.size())) {
             scheduleScreenRequest(kShortReplyExtraDelayMs);
         }
     }

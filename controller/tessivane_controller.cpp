@@ -9,6 +9,7 @@ namespace tessivane {
 
 namespace {
 std::atomic<TessivaneController*> processController{nullptr};
+NoTrafficLog noTrafficLog;
 }  // namespace
 
 TessivaneController::TessivaneController(ControllerDeps deps)
@@ -18,6 +19,7 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       clock_(deps.clock),
       messageBox_(deps.messageBox),
       midiOut_(deps.midiOut),
+      traffic_(deps.trafficLog != nullptr ? *deps.trafficLog : noTrafficLog),
       pollHotKeys_(std::move(deps.pollHotKeys)),
       linkMode_(deps.linkMode) {
     processController.store(this);
