@@ -4,12 +4,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/first_frame_report.h"
 #include "app/guarded_main.h"
 #include "app/remote_app.h"
 #include "app/remote_options.h"
 #include "app/signal_quit.h"
+#include "controller/traffic_log_file.h"
 #include "platform/debug_trace.h"
 #include "platform/qt/panel_widget.h"
 
@@ -18,11 +20,18 @@ namespace {
 constexpr const char* kProgram = "tessivane-remote";
 constexpr const char* kVersion = "1.2.1";
 
-int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options) {
+int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
+              tessivane::TrafficLog* traffic) {
     QApplication application(argc, argv);
+    // Ties the window to its installed desktop entry and icon: Wayland
+    // compositors match windows to entries by this name, and under X11 the
+    // window carries the icon itself.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSIVANE_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TESSIVANE_APP_ID)));
     // The main window ends the program itself; boxes shown before it must not.
     QApplication::setQuitOnLastWindowClosed(false);
     tessivane::RemoteApp remote;
+    remote.setTrafficLog(traffic);
     tessivane::SignalQuitNotifier quitOnSignal([&remote] { remote.requestQuit(); });
     if (options.demo) {
         remote.startDemo();
@@ -59,8 +68,17 @@ int main(int argc, char** argv) {
                 std::cout << kVersion << "\n";
                 return 0;
             }
+            // Refused before any window, like an argument not understood.
+            tessivane::TrafficLogFile::Opened traffic;
+            if (parsed.options->trafficLogPath) {
+                traffic = tessivane::TrafficLogFile::open(*parsed.options->trafficLogPath);
+                if (!traffic.log) {
+                    std::cerr << kProgram << ": " << traffic.error << "\n";
+                    return 2;
+                }
+            }
             try {
-                return runRemote(argc, argv, *parsed.options);
+                return runRemote(argc, argv, *parsed.options, traffic.log.get());
             } catch (const std::exception& error) {
                 tessivane::debugTrace(std::string(kProgram) + ": " + error.what());
                 throw;

@@ -159,6 +159,7 @@ void RemoteApp::initializeDevicesAndController() {
                                    midiReceiver_.receive(bytes, size);
                                });
     midiSetup_.listMidiPorts();
+    logLink();
     ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
     // GuiScale.ini sits beside settings.ini; the demo keeps its scale in memory.
     deps.buildPanel = panelBuilderWithScaleFile(
@@ -170,6 +171,7 @@ void RemoteApp::initializeDevicesAndController() {
     deps.pollHotKeys = hotKeys_.pollHook();
     deps.deviceWatch = &deviceWatch_;
     deps.midiAnswerOverdue = [this] { mailbox_.post([this] { midiLinkWatch_.answerOverdue(); }); };
+    deps.trafficLog = trafficLog_;
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
     hotKeys_.startListening(*controller_);
     midiReceiver_.setTarget(controller_.get());
@@ -183,6 +185,12 @@ void RemoteApp::initializeDevicesAndController() {
         });
     if (settings_.disableOutput == 0) {
         audioSetup_.restartAudio();
+    }
+}
+
+void RemoteApp::logLink() {
+    if (trafficLog_ != nullptr) {
+        trafficLog_->link(describeLink(linkMode_, settings_.serialPort.view()));
     }
 }
 
@@ -204,11 +212,18 @@ PreferencesContext RemoteApp::preferencesContext() {
     PreferencesContext context(settings_, audioSetup_, midiSetup_, hotKeySuspension_);
     context.driverNames = rtAudioDriverNames();
     context.serialPorts = listSerialPorts(serialFolders_);
+    // The serial port's name is known only when the link opens.
     context.setLinkMode = [this](LinkMode mode) {
         linkMode_ = mode;
         controller_->setLinkMode(mode);
+        if (mode != LinkMode::Serial) {
+            logLink();
+        }
     };
-    context.openSerialLink = [this] { openSerialLink(serialPort_, settings_, messageBoxes_); };
+    context.openSerialLink = [this] {
+        logLink();
+        openSerialLink(serialPort_, settings_, messageBoxes_);
+    };
     context.saveSettings = [this] { saveSettings(); };
     return context;
 }

@@ -26,6 +26,7 @@
 #include "controller/link_mode.h"
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
+#include "controller/traffic_log.h"
 #include "platform/inotify_device_watch.h"
 #include "platform/qt/gui_thread_mailbox.h"
 #include "platform/qt/qt_message_box_service.h"
@@ -109,6 +110,9 @@ class RemoteApp {
     ProgramChangeDialog* programChangeWindow() const { return programChangeWindow_; }
     // Held by the dialogs and the program-change sequence.
     HotKeySuspension& hotKeySuspension() { return hotKeySuspension_; }
+    // Hears of the link and of every message on it; set before start-up, and
+    // outlives this object.
+    void setTrafficLog(TrafficLog* log) { trafficLog_ = log; }
     // Where the Port list looks for serial devices.
     void setSerialPortFolders(SerialPortFolders folders) { serialFolders_ = std::move(folders); }
 
@@ -117,6 +121,7 @@ class RemoteApp {
     void initializeDevicesAndController();
     void openMainWindow();
     void saveSettings();
+    void logLink();
 
     std::ostream& diagnostics_;
     AppSettings settings_;
@@ -147,6 +152,7 @@ class RemoteApp {
     std::unique_ptr<ProgramChangeRunner> programChanges_;
     QPointer<ProgramChangeDialog> programChangeWindow_;
     std::unique_ptr<UpdateCheckCommand> updateCheck_;
+    TrafficLog* trafficLog_ = nullptr;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

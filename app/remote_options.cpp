@@ -6,8 +6,14 @@ namespace tessivane {
 
 RemoteParseResult parseRemoteOptions(const std::vector<std::string>& arguments) {
     RemoteOptions options;
-    for (const std::string& argument : arguments) {
-        if (argument == "--demo") {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--log-traffic") {
+            if (i + 1 == arguments.size()) {
+                return {std::nullopt, "--log-traffic needs a file"};
+            }
+            options.trafficLogPath = arguments[++i];
+        } else if (argument == "--demo") {
             options.demo = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;

@@ -17,11 +17,14 @@ bool TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
     try {
         const KeyMessage message = buildKeyMessage(keyStateWordFor(keyIndex, keyStateWord));
         switch (linkMode()) {
-            case LinkMode::Serial:
-                port_.write(message.data(), message.size());
+            case LinkMode::Serial: {
+                const std::size_t written = port_.write(message.data(), message.size());
+                traffic_.sent({message.data(), written});
                 break;
+            }
             case LinkMode::Sysex:
                 sendSysex(message.data(), message.size());
+                traffic_.sent(message);
                 break;
             case LinkMode::None:
                 break;
@@ -48,9 +51,11 @@ bool TessivaneController::sendScreenRequest() {
     }
     try {
         if (linkMode() == LinkMode::Serial) {
-            port_.write(kScreenRequest.data(), kScreenRequest.size());
+            const std::size_t written = port_.write(kScreenRequest.data(), kScreenRequest.size());
+            traffic_.sent({kScreenRequest.data(), written});
         } else {
             sendSysex(kScreenRequest.data(), kScreenRequest.size());
+            traffic_.sent(kScreenRequest);
         }
         if (linkMode() != LinkMode::None) {
             std::lock_guard lock(pollMutex_);

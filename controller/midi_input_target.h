@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tessivane {
 
@@ -21,6 +22,9 @@ class MidiInputTarget {
     virtual void midiMessageReceived(const ShortMidiMessage& message) = 0;
     // A whole dump, from its header on (the dump's start bytes left off).
     virtual void decodeScreenDump(const std::uint8_t* payload) = 0;
+    // Every System Exclusive transfer from the MIDI input, dump or not, as
+    // the traffic log reports it.
+    virtual void sysexTransferReceived(std::span<const std::uint8_t>) {}
 };
 
 }  // namespace tessivane

@@ -1,5 +1,6 @@
 // Short messages from the MIDI input go on to the MIDI output, as a plug's
-// standalone host does with the MIDI it receives.
+// standalone host does with the MIDI it receives; System Exclusive transfers
+// go to the traffic log.
 #include "controller/tessivane_controller.h"
 #include "protocol/midi_channel.h"
 
@@ -12,6 +13,10 @@ void TessivaneController::midiMessageReceived(const ShortMidiMessage& message) {
     std::array<std::uint8_t, 3> bytes = message.bytes;
     bytes[0] = statusForOutputChannel(bytes[0], settings_.midiOutChannel.get());
     midiOut_->sendMessage(bytes.data(), message.size);
+}
+
+void TessivaneController::sysexTransferReceived(std::span<const std::uint8_t> transfer) {
+    traffic_.received(transfer, TransferLink::Sysex);
 }
 
 }  // namespace tessivane

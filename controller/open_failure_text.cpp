@@ -8,13 +8,21 @@ namespace tessivane {
 
 namespace {
 
+// Debian gives serial devices to the dialout group. The command goes on a line
+// of its own so that it can be copied whole; a new group membership only
+// counts from the next login, which users rarely guess.
+constexpr const char* kJoinDialoutAdvice =
+    "add the user to the dialout group with\n"
+    "sudo usermod -aG dialout $USER\n"
+    "and log in again";
+
 std::string causeText(std::string_view port, const SerialOpenError& error) {
     const std::string name(port);
     switch (error.cause()) {
         case OpenFailure::InUse:
             return name + " is in use by another program";
         case OpenFailure::NoPermission:
-            return "no permission to open " + name + ": add the user to the dialout group";
+            return "no permission to open " + name + ": " + kJoinDialoutAdvice;
         case OpenFailure::NoSuchDevice:
             return name + " does not exist";
         case OpenFailure::NotASerialDevice:

@@ -1,5 +1,6 @@
-// The second line of "Failed to open serial port!": the cause in plain words,
-// naming the port as the user wrote it.
+// What follows the line "Failed to open serial port!": the cause in plain
+// words, naming the port as the user wrote it. Most causes are one line; the
+// lack of permission adds the command that grants it on lines of their own.
 #pragma once
 
 #include <exception>

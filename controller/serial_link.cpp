@@ -13,6 +13,7 @@
 #include "platform/debug_trace.h"
 #include "platform/port_name.h"
 #include "protocol/messages.h"
+#include "protocol/traffic_meaning.h"
 
 namespace tessivane {
 
@@ -30,12 +31,6 @@ std::uint32_t leadingNumber(std::string_view text) {
     std::uint32_t number = 0;
     std::from_chars(text.data(), text.data() + text.size(), number);
     return number;
-}
-
-// The unit answers a request it could not serve with a reply of about 35
-// bytes; a fresh request then usually gets the screen.
-bool isShortReplyAskingForRetry(std::size_t length) {
-    return length >= 34 && length <= 36;
 }
 }  // namespace
 
@@ -247,6 +242,7 @@ void TessivaneController::receiveSerialDump() {
             break;
         }
     }
+    traffic_.received(total, TransferLink::Serial);
 
     if (total.size() >= kDumpLength) {
         const auto start = findLastDumpStart(total);
@@ -258,7 +254,7 @@ void TessivaneController::receiveSerialDump() {
             std::lock_guard<std::mutex> lock(port_.linkLock());
             port_.flush();
         }
-        if (isShortReplyAskingForRetry(total.size())) {
+        if (isShortReplyLength(total.size())) {
             scheduleScreenRequest(kShortReplyExtraDelayMs);
         }
     }

@@ -35,6 +35,14 @@ void SysexReceiver::receiveUnguarded(const std::uint8_t* bytes, std::size_t size
     if (size == 0 || bytes == nullptr) {
         return;
     }
+    // Channel messages belong to the MIDI thru; anything longer is the unit's traffic.
+    if (size > kLongestShortMessage) {
+        transfers_.add({bytes, size}, [this](std::span<const std::uint8_t> transfer) {
+            if (MidiInputTarget* target = target_.load(std::memory_order_acquire)) {
+                target->sysexTransferReceived(transfer);
+            }
+        });
+    }
     if (size <= kLongestShortMessage) {
         receiveShortMessage(bytes, size);
     } else if (size < kShortestSysexPiece) {

@@ -13,6 +13,7 @@
 #include "controller/app_settings.h"
 #include "controller/midi_input_target.h"
 #include "platform/message_box.h"
+#include "protocol/sysex_transfers.h"
 
 namespace tessivane {
 
@@ -49,6 +50,7 @@ class SysexReceiver {
     Trace trace_;
     std::atomic<MidiInputTarget*> target_{nullptr};
     std::vector<std::uint8_t> collected_;
+    SysexTransfers transfers_;
 };
 
 }  // namespace tessivane

@@ -11,6 +11,7 @@ namespace tessivane {
 namespace {
 std::atomic<TessivaneController*> processController{nullptr};
 constexpr const char* kDisconnectedNoteEnd = " disconnected, waiting for it";
+NoTrafficLog noTrafficLog;
 }  // namespace
 
 TessivaneController::TessivaneController(ControllerDeps deps)
@@ -21,6 +22,7 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       messageBox_(deps.messageBox),
       midiOut_(deps.midiOut),
       deviceWatch_(deps.deviceWatch),
+      traffic_(deps.trafficLog != nullptr ? *deps.trafficLog : noTrafficLog),
       pollHotKeys_(std::move(deps.pollHotKeys)),
       midiAnswerOverdue_(std::move(deps.midiAnswerOverdue)),
       linkMode_(deps.linkMode) {

@@ -19,6 +19,7 @@
 #include "controller/midi_input_target.h"
 #include "controller/panel_targets.h"
 #include "controller/poll_schedule.h"
+#include "controller/traffic_log.h"
 #include "platform/device_watch.h"
 #include "platform/message_box.h"
 #include "platform/midi_message_out.h"
@@ -72,6 +73,7 @@ struct ControllerDeps {
     MessageBox& messageBox;
     SysexOut* sysexOut = nullptr;
     MidiMessageOut* midiOut = nullptr;  // the MIDI thru's way out; null: no thru
+    TrafficLog* trafficLog = nullptr;   // null: no log
     PanelBuilder buildPanel;            // empty: a panel without controls
     std::function<void()> pollHotKeys;  // empty: no hot-keys
     // Runs on the poll thread when a screen request over MIDI has gone
@@ -136,6 +138,7 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     // The MIDI thru: a short message from the MIDI input leaves on the MIDI
     // output, on the channel midiOutChannel says. The MIDI input's thread.
     void midiMessageReceived(const ShortMidiMessage& message) override;
+    void sysexTransferReceived(std::span<const std::uint8_t> transfer) override;
 
     LinkMode linkMode() const { return linkMode_.load(); }
     void setLinkMode(LinkMode mode) { linkMode_.store(mode); }
@@ -208,6 +211,7 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     MessageBox& messageBox_;
     MidiMessageOut* midiOut_;
     DeviceWatch* deviceWatch_;
+    TrafficLog& traffic_;
     std::function<void()> pollHotKeys_;
     std::function<void()> midiAnswerOverdue_;
     PanelIndices panel_;

@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool x11-apps imagemagick libxtst-dev libx11-dev libxi-dev
     clang-format clang libclang-rt-14-dev
     librtmidi-dev librtaudio-dev jackd2 libjack-jackd2-dev
+    dpkg-dev lintian appstream desktop-file-utils man-db file
 )
 
 missing=()

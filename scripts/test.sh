@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite three times: a plain build,
-# AddressSanitizer + UBSan, and ThreadSanitizer; then every fuzz target for
+# AddressSanitizer + UBSan, and ThreadSanitizer; then checks the install and
+# the Debian package of the plain build, and runs every fuzz target for
 # 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,10 @@ for flavour in plain address thread; do
         status=1
     fi
 done
+echo "=== install and package"
+if ! scripts/package-check.sh build; then
+    status=1
+fi
 echo "=== fuzz targets"
 if ! scripts/fuzz.sh 30; then
     status=1

@@ -8,6 +8,7 @@
 #include "app/cli/cli_session.h"
 #include "app/guarded_main.h"
 #include "app/settings_store.h"
+#include "controller/traffic_log_file.h"
 #include "platform/serial_port_lib.h"
 #include "platform/settings_folder.h"
 
@@ -42,9 +43,20 @@ int main(int argc, char** argv) {
                 std::cout << kUsage;
                 return 0;
             }
+            // Opened before the link: a log that cannot be written is
+            // refused before anything reaches the unit.
+            tessivane::TrafficLogFile::Opened traffic;
+            if (parsed.options->trafficLogPath) {
+                traffic = tessivane::TrafficLogFile::open(*parsed.options->trafficLogPath);
+                if (!traffic.log) {
+                    std::cerr << "tessivane-cli: " << traffic.error << "\n";
+                    return 2;
+                }
+            }
             tessivane::LibSerialPort port;
             const auto settings = withSerialOverrides(storedSettings(), *parsed.options);
-            return runCliCommand(*parsed.options, port, settings, std::cout, std::cerr);
+            return runCliCommand(*parsed.options, port, settings, std::cout, std::cerr, {},
+                                 traffic.log.get());
         },
         std::cerr);
 }

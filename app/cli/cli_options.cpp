@@ -22,7 +22,9 @@ const char* const kUsage =
     "serial options (default: the values in settings.ini):\n"
     "  --port NAME            device under /dev (ttyUSB0, pts/3), an absolute path, or COMn\n"
     "  --baud 50..4000000  --databits 5|6|7|8  --stopbits 1|1.5|2\n"
-    "  --parity None|Odd|Even|Mark|Space  --flow None|Software|Hardware  (any case)\n";
+    "  --parity None|Odd|Even|Mark|Space  --flow None|Software|Hardware  (any case)\n"
+    "\n"
+    "  --log-traffic FILE     append a line to FILE for every message to and from the unit\n";
 
 namespace {
 bool looksLikeOption(const std::string& word) {
@@ -60,7 +62,8 @@ struct Parser {
         return true;
     }
 
-    // Serial options may stand before or after the command word.
+    // Serial options, and the traffic log, may stand before or after the
+    // command word.
     bool takeSerialOption(const std::string& word, bool& matched) {
         matched = true;
         if (word == "--port")
@@ -75,6 +78,8 @@ struct Parser {
             return takeSerialValue(word, options.parity);
         if (word == "--flow")
             return takeSerialValue(word, options.flowControl);
+        if (word == "--log-traffic")
+            return takeValue(word, options.trafficLogPath);
         matched = false;
         return true;
     }

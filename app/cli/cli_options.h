@@ -22,6 +22,7 @@ struct CliOptions {
     std::optional<std::string> pngPath;
     bool ascii = false;
     std::string programNumber;
+    std::optional<std::string> trafficLogPath;
 };
 
 struct ParseResult {

@@ -141,7 +141,10 @@ AppSettings withSerialOverrides(AppSettings settings, const CliOptions& options)
 }
 
 int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSettings& settings,
-                  std::ostream& out, std::ostream& err, CliLimits limits) {
+                  std::ostream& out, std::ostream& err, CliLimits limits, TrafficLog* traffic) {
+    if (traffic != nullptr) {
+        traffic->link(describeLink(LinkMode::Serial, settings.serialPort.view()));
+    }
     ObservedSerialPort port(rawPort);
     port.limitScreenRequests(1 + limits.reRequests);
     ErrorCollector errors;
@@ -153,6 +156,7 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
     ControllerDeps deps(port, settings, clock, errors);
     deps.buildPanel = panel.builder();
     deps.linkMode = LinkMode::Serial;
+    deps.trafficLog = traffic;
     // Its end ends every wait of its threads, on the clock and on the port.
     TessivaneController controller(std::move(deps));
     Session session{options, port, errors, panel, controller, limits};

@@ -7,6 +7,7 @@
 
 #include "app/cli/cli_options.h"
 #include "controller/app_settings.h"
+#include "controller/traffic_log.h"
 #include "platform/serial_port.h"
 
 namespace tessivane::cli {
@@ -30,7 +31,9 @@ struct CliLimits {
 // Serial fields of `settings` overridden by the command line's flags.
 AppSettings withSerialOverrides(AppSettings settings, const CliOptions& options);
 
+// `traffic`, when given, hears of the link and of every message on it.
 int runCliCommand(const CliOptions& options, SerialPort& port, const AppSettings& settings,
-                  std::ostream& out, std::ostream& err, CliLimits limits = {});
+                  std::ostream& out, std::ostream& err, CliLimits limits = {},
+                  TrafficLog* traffic = nullptr);
 
 }  // namespace tessivane::cli

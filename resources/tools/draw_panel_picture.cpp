@@ -17,22 +17,17 @@
 #include <string_view>
 
 #include "gui/panel_layout.h"
+#include "resources/tools/panel_look.h"
 
 namespace {
 
 using tessivane::IRect;
 using tessivane::kKeyAreas;
+using namespace tessivane::drawing;
 
 constexpr int kWidth = 397;
 constexpr int kHeight = 334;
 constexpr const char* kFace = "Calibri";
-
-struct Rgb {
-    double r, g, b;
-};
-
-constexpr Rgb kLabelInk{0.11, 0.12, 0.13};
-constexpr Rgb kKeypadBlock{0.05, 0.05, 0.06};
 
 // A fixed-seed generator, so that every run draws the same metal.
 class Noise {
@@ -76,30 +71,6 @@ void paintBrushedMetal(cairo_surface_t* surface) {
     }
     cairo_surface_mark_dirty(surface);
 }
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-void setColour(cairo_t* cr, Rgb colour) {
-    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-}
-
-struct KeyLook {
-    Rgb top;
-    Rgb bottom;
-    Rgb outline;
-    double radius;
-};
-
-// Charcoal rubber for the large keys, pale grey caps on the black keypad.
-constexpr KeyLook kLargeKey{{0.42, 0.43, 0.45}, {0.22, 0.23, 0.24}, {0.08, 0.08, 0.09}, 4.0};
-constexpr KeyLook kKeypadKey{{0.88, 0.88, 0.87}, {0.64, 0.64, 0.63}, {0.30, 0.30, 0.30}, 3.0};
 
 // The key fills its rectangle exactly: a vertical shade, a hairline outline
 // and a faint highlight along the top edge.

@@ -35,6 +35,10 @@ TEST(CliOptions, CommandsAndTheirArguments) {
     EXPECT_EQ(program.options->flowControl, "Hardware");
     EXPECT_EQ(program.options->dataBits, "7");
 
+    auto logged = parseCommandLine({"--log-traffic", "traffic.log", "press", "One"});
+    ASSERT_TRUE(logged.options) << logged.error;
+    EXPECT_EQ(logged.options->trafficLogPath, "traffic.log");
+
     auto help = parseCommandLine({"press", "--help"});
     ASSERT_TRUE(help.options);
     EXPECT_EQ(help.options->command, Command::Help);
@@ -54,6 +58,7 @@ TEST(CliOptions, MistakesAreRefusedWithAReason) {
         {{"--bogus", "screen"}, "unknown option: \"--bogus\""},
         {{"reboot"}, "unknown command: \"reboot\""},
         {{"--port"}, "--port needs a value"},
+        {{"press", "One", "--log-traffic"}, "--log-traffic needs a value"},
         // A long or unprintable argument is shown cut and defused.
         {{"press", std::string(100, 'k')},
          "unknown key: \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\""},

@@ -20,6 +20,7 @@
 #include "platform/settings_folder.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/support/jack_server.h"
+#include "tests/support/recording_traffic_log.h"
 
 namespace tessivane::testing {
 namespace {
@@ -132,6 +133,21 @@ TEST_F(StartupTest, DemoRunsOnTheSimulatedUnitWithoutTouchingTheSettingsFolder) 
     EXPECT_FALSE(std::filesystem::exists(settingsFolder));
 }
 
+// The link comes first, then the press and the screen that follows it.
+TEST_F(StartupTest, DemoReportsItsTrafficToTheLog) {
+    RecordingTrafficLog traffic;
+    RemoteApp app;
+    app.setTrafficLog(&traffic);
+    app.startDemo();
+    app.controller()->pressPanelKey(*keyIndexByName("Program"));
+    const RecordingTrafficLog::Lines expected{"# serial " + app.settings().serialPort.str(),
+                                              "-> key Program", "-> screen request",
+                                              "<- dump of 3872 bytes"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traffic.lines().size() >= expected.size(); }, 20000));
+    EXPECT_EQ(traffic.lines(), expected);
+    app.shutDown();
+}
+
 // The program itself, in a child process.
 struct ProgramRun {
     int exitCode = -1;
@@ -190,6 +206,7 @@ TEST(RemoteProgram, UnknownArgumentIsNamed) {
     } cases[] = {
         {"--bogus", "tessivane-remote: unknown option: \"--bogus\""},
         {"demo", "tessivane-remote: unexpected argument: \"demo\""},
+        {"--log-traffic", "tessivane-remote: --log-traffic needs a file"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = runProgram({c.argument}, offscreenEnvironment());

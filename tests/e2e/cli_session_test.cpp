@@ -4,17 +4,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/cli/cli_session.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
+#include "controller/traffic_log_file.h"
 #include "platform/plug/png_codec.h"
 #include "platform/serial_port_lib.h"
 #include "protocol/program_change.h"
 #include "sim/pty_unit_server.h"
 #include "sim/screen_text.h"
 #include "sim/simulated_unit.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/wait_for.h"
 
 namespace tessivane::cli {
@@ -31,14 +34,14 @@ class CliSession : public ::testing::Test {
     }
     void TearDown() override { server->stop(); }
 
-    int run(std::vector<std::string> args) {
+    int run(std::vector<std::string> args, TrafficLog* traffic = nullptr) {
         out.str("");
         err.str("");
         const auto parsed = parseCommandLine(args);
         EXPECT_TRUE(parsed.options) << parsed.error;
         LibSerialPort port;
         return runCliCommand(*parsed.options, port, withSerialOverrides(settings, *parsed.options),
-                             out, err, limits);
+                             out, err, limits, traffic);
     }
 
     sim::SimulatedUnit unit;
@@ -164,6 +167,60 @@ TEST_F(CliSession, AShortReplyIsRetriedWithinTheWait) {
     limits.screenTimeout = std::chrono::milliseconds(5000);
     EXPECT_EQ(run({"screen", "--ascii"}), 0) << err.str();
     EXPECT_EQ(unit.screenRequestCount(), 2);
+}
+
+// A session of commands, each run appending to one traffic log, read back
+// line by line: the link first, then every message in the order it went or
+// came. Time stamps are the wall clock's, so only their form and order are
+// checked.
+TEST_F(CliSession, TrafficLogTellsTheSessionLineByLine) {
+    using Lines = std::vector<std::string>;
+    const std::string link = "# serial " + server->slaveName();
+    const struct {
+        const char* name;
+        sim::MisbehaviourSettings misbehaviour;
+        std::vector<std::vector<std::string>> commands;
+        Lines expected;
+    } cases[] = {
+        {"three keys, one screen",
+         {},
+         {{"press", "Program", "One", "Two"}, {"screen", "--ascii"}},
+         {link, "-> key Program", "-> key One", "-> key Two", link, "-> screen request",
+          "<- dump of 3872 bytes"}},
+        // One transfer, two parts.
+        {"two dumps for one request",
+         {Misbehaviour::TwoDumps, 0, 1},
+         {{"screen", "--ascii"}},
+         {link, "-> screen request", "<- dump of 3872 bytes", "<- dump of 3872 bytes"}},
+    };
+    const std::regex stamped(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) (.*))");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.setMisbehaviour(c.misbehaviour);
+        testing::ScratchFolder folder("traffic-log");
+        const auto path = folder.path() / "traffic.log";
+        for (const auto& command : c.commands) {
+            auto opened = TrafficLogFile::open(path);
+            ASSERT_TRUE(opened.log) << opened.error;
+            ASSERT_EQ(run(command, opened.log.get()), 0) << err.str();
+        }
+        std::ifstream file(path);
+        Lines meanings;
+        std::string lastStamp;
+        for (std::string line; std::getline(file, line);) {
+            std::smatch parts;
+            if (line.starts_with("# ")) {
+                meanings.push_back(line);
+            } else if (std::regex_match(line, parts, stamped)) {
+                EXPECT_GE(parts[1].str(), lastStamp) << line;
+                lastStamp = parts[1].str();
+                meanings.push_back(parts[2].str());
+            } else {
+                ADD_FAILURE() << "not a line of the log: " << line;
+            }
+        }
+        EXPECT_EQ(meanings, c.expected);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Opening the link on the real serial binding where the device cannot be had:
 // the box keeps its first line and says why on the second, in words a user
-// can act on.
+// can act on (for a lack of permission, with the command that grants it).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -133,7 +133,9 @@ TEST_F(OpenFailure, NoPermissionPointsAtTheDialoutGroup) {
         GTEST_SKIP() << "running as root with no unprivileged user to switch to";
     }
     EXPECT_EQ(*text, failedBecause("no permission to open " + device.string() +
-                                   ": add the user to the dialout group"));
+                                   ": add the user to the dialout group with\n"
+                                   "sudo usermod -aG dialout $USER\n"
+                                   "and log in again"));
 }
 
 }  // namespace
