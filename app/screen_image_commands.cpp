@@ -1,5 +1,7 @@
 #include "app/screen_image_commands.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -76,7 +78,8 @@ void ScreenImageCommands::saveScreenAs() {
     if (!choice || choice->path.empty()) {
         return;
     }
-    last_ = {withPngExtension(choice->path), choice->scale};
+    last_ = {withPngExtension(choice->path),
+             std::clamp(choice->scale, kMinScreenPngScale, kMaxScreenPngScale)};
     if (const std::error_code cause = saveScreenPng(screen->bitmap, last_.scale, last_.path)) {
         say(QStringLiteral("Could not save the screen to %1: %2")
                 .arg(fromPath(last_.path), QString::fromStdString(cause.message())),

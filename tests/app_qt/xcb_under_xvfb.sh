@@ -20,6 +20,7 @@ for attempt in 1 2 3; do
     if ! grep -q "could not connect to display" "$work/test.out"; then
         exit "$status"
     fi
-    echo "note: Xvfb refused the test's connection (attempt $attempt); starting again"
+    echo "note: Xvfb refused the test's connection (attempt $attempt)"
 done
+echo "no connection to Xvfb in 3 tries"
 exit 1
