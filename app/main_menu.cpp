@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -12,18 +13,26 @@ class MenuFiller {
   public:
     explicit MenuFiller(MenuActions& actions) : actions_(actions) {}
 
-    void command(QMenu& menu, int id, const char* text, bool checkable = false) {
+    QAction* command(QMenu& menu, int id, const char* text, bool checkable = false) {
         QAction* action = menu.addAction(QString::fromUtf8(text));
         action->setData(id);
         action->setCheckable(checkable);
         actions_[id] = action;
+        return action;
     }
 
   private:
     MenuActions& actions_;
 };
 
+// The file items come first, as a user of any program looks for them there.
 void fillFileMenu(QMenu& file, MenuFiller& fill) {
+    fill.command(file, kCmdSaveScreenAs, kSaveScreenAsText);
+    // Acts while the main window is in front; a dialog's text fields keep
+    // their own Ctrl+C.
+    fill.command(file, kCmdCopyScreen, kCopyScreenText)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    file.addSeparator();
     fill.command(file, kCmdAlwaysOnTop, kAlwaysOnTopText, true);
     file.addSeparator();
     QMenu* hotkeys = file.addMenu(QStringLiteral("Hotkey Setup"));

@@ -16,6 +16,8 @@ enum CommandId : int {
     kCmdReloadHotkeyFile = 40044,
     kCmdAlwaysOnTop = 40045,
     kCmdHotkeysOnFocusOnly = 40046,
+    kCmdSaveScreenAs = 40047,
+    kCmdCopyScreen = 40048,
     kCmdCheckForUpdates = 40050,
     kCmdProgramChange = 40110,
     kCmdFirstScreenUpdateGroup = 40120,  // the ten groups: 40120 to 40129
@@ -29,6 +31,8 @@ inline constexpr const char* kAlwaysOnTopCheckedText = "Always on Top";
 inline constexpr const char* kReloadedHotkeysText = "Reloaded Hotkey Configuration!";
 inline constexpr const char* kEnableHotkeysText = "&Enable Hot-Keys";
 inline constexpr const char* kHotkeysOnFocusOnlyText = "&Only on Application Focus";
+inline constexpr const char* kSaveScreenAsText = "Save Screen As...";
+inline constexpr const char* kCopyScreenText = "Copy Screen";
 
 // The group items' texts, in id order.
 inline constexpr const char* kScreenUpdateGroupTexts[] = {

@@ -10,6 +10,7 @@
 #include "app/about_text.h"
 #include "app/settings_store.h"
 #include "gui/display_checkbox.h"
+#include "gui/screen_display.h"
 #include "platform/message_box.h"
 #include "platform/plug/igui_resize.h"
 #include "platform/qt/panel_widget.h"
@@ -18,7 +19,13 @@ namespace tessivane {
 
 MainWindow::MainWindow(TessivaneController& controller, AppSettings& settings,
                        std::optional<std::filesystem::path> settingsPath)
-    : controller_(controller), settings_(settings), settingsPath_(std::move(settingsPath)) {
+    : controller_(controller),
+      settings_(settings),
+      settingsPath_(std::move(settingsPath)),
+      screenImages_(*this, [this]() -> std::optional<ScreenImage> {
+          const ScreenBitmapDisplay* display = screenDisplay();
+          return display ? display->currentImage() : std::nullopt;
+      }) {
     setWindowTitle(QString::fromUtf8(kAppCaption));
     actions_ = buildMainMenu(*menuBar());
     for (const auto& [id, item] : actions_) {
@@ -54,6 +61,14 @@ DisplayScreenCheckbox* MainWindow::displayCheckbox() const {
         return nullptr;
     }
     return graphics->controlAs<DisplayScreenCheckbox>(controller_.panelIndices().displayCheckbox);
+}
+
+ScreenBitmapDisplay* MainWindow::screenDisplay() const {
+    IGraphics* graphics = controller_.graphics();
+    if (graphics == nullptr) {
+        return nullptr;
+    }
+    return graphics->controlAs<ScreenBitmapDisplay>(controller_.panelIndices().screenDisplay);
 }
 
 void MainWindow::applyStartupCheckMarks() {
@@ -121,6 +136,12 @@ void MainWindow::triggerCommand(int id) {
             break;
         case kCmdReloadHotkeyFile:
             reloadHotkeyFile();
+            break;
+        case kCmdSaveScreenAs:
+            screenImages_.saveScreenAs();
+            break;
+        case kCmdCopyScreen:
+            screenImages_.copyScreen();
             break;
         case kCmdCheckForUpdates:
             if (checkForUpdates_) {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include "app/main_menu.h"
+#include "app/screen_image_commands.h"
 #include "controller/app_settings.h"
 #include "controller/tessivane_controller.h"
 
@@ -16,6 +17,7 @@ namespace tessivane {
 
 class PanelWidget;
 class DisplayScreenCheckbox;
+class ScreenBitmapDisplay;
 
 class MainWindow : public QMainWindow {
   public:
@@ -59,6 +61,12 @@ class MainWindow : public QMainWindow {
         reloadHotkeyFile_ = std::move(reload);
     }
 
+    // File > Save Screen As... asks for the file and the scale through this
+    // (a file dialog unless replaced).
+    void setScreenSaveAsker(ScreenSaveAsker asker) { screenImages_.setAsker(std::move(asker)); }
+    // The scale Copy Screen uses: the one last picked in Save Screen As...
+    int screenImageScale() const { return screenImages_.scale(); }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -73,6 +81,7 @@ class MainWindow : public QMainWindow {
     void setChecked(int id, bool checked);
     void saveSettings();
     DisplayScreenCheckbox* displayCheckbox() const;
+    ScreenBitmapDisplay* screenDisplay() const;
 
     TessivaneController& controller_;
     AppSettings& settings_;
@@ -81,6 +90,7 @@ class MainWindow : public QMainWindow {
     MenuActions actions_;
     bool toggleAllNextState_ = false;
     bool windowTopmost_ = false;
+    ScreenImageCommands screenImages_;
     std::function<void()> closed_;
     std::function<void()> setup_;
     std::function<void()> save_;

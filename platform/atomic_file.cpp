@@ -98,8 +98,10 @@ int writeTemporaryNextTo(const std::filesystem::path& target, std::string_view d
         return -1;
     }
     if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+        const int cause = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
+        errno = cause;
         return -1;
     }
     return fd;
@@ -148,6 +150,12 @@ bool linkWithoutReplacing(const std::filesystem::path& from, const std::filesyst
            ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// What errno says went wrong; a step that failed without saying is an I/O error.
+bool failedWithErrno(std::error_code& cause) {
+    cause = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    return false;
+}
+
 }  // namespace
 
 bool isTemporaryNameOf(std::string_view name, const std::filesystem::path& target) {
@@ -155,19 +163,27 @@ bool isTemporaryNameOf(std::string_view name, const std::filesystem::path& targe
 }
 
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data) {
+    std::error_code cause;
+    return replaceFileAtomically(path, data, cause);
+}
+
+bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data,
+                           std::error_code& cause) {
+    cause.clear();
     const std::filesystem::path target = resolvedTarget(path);
     std::filesystem::path temporary;
+    errno = 0;
     const int fd = writeTemporaryNextTo(target, data, temporary);
     if (fd < 0) {
-        return false;
+        return failedWithErrno(cause);
     }
     copyModeOf(target, fd);
-    const bool closed = ::close(fd) == 0;
-    if (!closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        failedWithErrno(cause);
         ::unlink(temporary.c_str());
         return false;
     }
-    return syncFolderOf(target);
+    return syncFolderOf(target) || failedWithErrno(cause);
 }
 
 bool createFileAtomically(const std::filesystem::path& path, std::string_view data) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace tessivane {
 
@@ -16,6 +17,9 @@ namespace tessivane {
 // the old file's permissions; the folder is synced after the rename. False
 // when any step fails; the old file is then untouched.
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data);
+// The same, with what went wrong in `cause` (cleared on success).
+bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data,
+                           std::error_code& cause);
 
 // Creates the file only if nothing is at the path, not even a dangling link:
 // something that appears there meanwhile is never replaced. False when the

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/cli/serial_option_values.h"
+#include "app/screen_png.h"
 #include "app/shown_argument.h"
 #include "protocol/key_table.h"
 
@@ -15,7 +16,9 @@ const char* const kUsage =
     "commands:\n"
     "  press KEY...           press the unit's keys in the order given (names as in\n"
     "                         hotkeys.ini: Program, SoftKey1, SoftKey1Hold, One, Enter...)\n"
-    "  screen --png FILE      fetch the unit's screen and write it as a 240x64 PNG\n"
+    "  screen --png FILE [--scale N]\n"
+    "                         fetch the unit's screen and write it as a 240x64 PNG, or\n"
+    "                         enlarged N times (N = 1 to 4), each pixel an N x N block\n"
     "  screen --ascii         fetch the unit's screen and print it\n"
     "  program NUMBER         load a program by number (1 to 8 digits, from 1 up)\n"
     "\n"
@@ -36,6 +39,7 @@ struct Parser {
     std::size_t next = 0;
     CliOptions options;
     std::string error;
+    bool scaleGiven = false;
 
     bool atEnd() const { return next >= args.size(); }
 
@@ -59,6 +63,23 @@ struct Parser {
             return false;
         }
         into = std::move(checked.value);
+        return true;
+    }
+
+    // One digit, 1 to 4: "02" or "2.0" is refused rather than read loosely.
+    bool takeScale(const std::string& flag) {
+        std::optional<std::string> value;
+        if (!takeValue(flag, value)) {
+            return false;
+        }
+        const bool digit = value->size() == 1 && (*value)[0] >= '0' + kMinScreenPngScale &&
+                           (*value)[0] <= '0' + kMaxScreenPngScale;
+        if (!digit) {
+            error = flag + " needs 1, 2, 3 or 4, not " + shownArgument(*value);
+            return false;
+        }
+        options.pngScale = (*value)[0] - '0';
+        scaleGiven = true;
         return true;
     }
 
@@ -103,6 +124,9 @@ struct Parser {
                 if (word == "--png") {
                     return takeValue(word, options.pngPath);
                 }
+                if (word == "--scale") {
+                    return takeScale(word);
+                }
                 break;
             case Command::Program:
                 if (options.programNumber.empty()) {
@@ -142,6 +166,8 @@ struct Parser {
             case Command::Screen:
                 if (!options.ascii && !options.pngPath)
                     error = "screen needs --png FILE or --ascii";
+                else if (scaleGiven && !options.pngPath)
+                    error = "--scale needs --png FILE";
                 break;
             case Command::Program:
                 if (options.programNumber.empty()) {
@@ -188,7 +214,7 @@ struct Parser {
 }  // namespace
 
 ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
-    Parser parser{arguments, 0, {}, {}};
+    Parser parser{arguments, 0, {}, {}, false};
     if (parser.run()) {
         return {parser.options, {}};
     }

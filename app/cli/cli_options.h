@@ -20,6 +20,7 @@ struct CliOptions {
     std::optional<std::string> flowControl;
     std::vector<int> keys;  // press: parameter indices in the order given
     std::optional<std::string> pngPath;
+    int pngScale = 1;  // the PNG's enlargement, 1 to 4
     bool ascii = false;
     std::string programNumber;
     std::optional<std::string> trafficLogPath;

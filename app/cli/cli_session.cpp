@@ -10,9 +10,9 @@
 #include "app/cli/ascii_screen.h"
 #include "app/cli/cli_panel.h"
 #include "app/cli/observed_serial_port.h"
+#include "app/screen_png.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
-#include "platform/plug/png_codec.h"
 
 namespace tessivane::cli {
 
@@ -114,8 +114,11 @@ int fail(std::ostream& err, const std::string& what) {
 
 int writeScreen(const CliOptions& options, const ScreenImage& image, std::ostream& out,
                 std::ostream& err) {
-    if (options.pngPath && !writePngFile(image.bitmap, *options.pngPath)) {
-        return fail(err, "cannot write " + *options.pngPath);
+    if (options.pngPath) {
+        if (const std::error_code cause =
+                saveScreenPng(image.bitmap, options.pngScale, *options.pngPath)) {
+            return fail(err, "cannot write " + *options.pngPath + ": " + cause.message());
+        }
     }
     if (options.ascii) {
         out << asciiScreen(image.bitmap);

@@ -71,6 +71,52 @@ TEST(CliOptions, MistakesAreRefusedWithAReason) {
     }
 }
 
+// The PNG's enlargement is one digit from 1 to 4, and only with --png; the
+// screen is written at 1x without it.
+TEST(CliOptions, ScaleIsOneToFourWithAPng) {
+    const struct {
+        Args args;
+        int scale;          // when taken
+        const char* error;  // when refused
+    } cases[] = {
+        {{"screen", "--png", "s.png"}, 1, nullptr},
+        {{"screen", "--png", "s.png", "--scale", "1"}, 1, nullptr},
+        {{"screen", "--scale", "3", "--png", "s.png"}, 3, nullptr},
+        {{"screen", "--png", "s.png", "--scale", "4", "--ascii"}, 4, nullptr},
+        {{"screen", "--png", "s.png", "--scale", "2", "--scale", "4"},
+         4,
+         nullptr},  // the last counts
+        {{"screen", "--png", "s.png", "--scale", "0"}, 0, "--scale needs 1, 2, 3 or 4, not \"0\""},
+        {{"screen", "--png", "s.png", "--scale", "5"}, 0, "--scale needs 1, 2, 3 or 4, not \"5\""},
+        {{"screen", "--png", "s.png", "--scale", "-1"},
+         0,
+         "--scale needs 1, 2, 3 or 4, not \"-1\""},
+        {{"screen", "--png", "s.png", "--scale", "02"},
+         0,
+         "--scale needs 1, 2, 3 or 4, not \"02\""},
+        {{"screen", "--png", "s.png", "--scale", "2.0"},
+         0,
+         "--scale needs 1, 2, 3 or 4, not \"2.0\""},
+        {{"screen", "--png", "s.png", "--scale", "2x"},
+         0,
+         "--scale needs 1, 2, 3 or 4, not \"2x\""},
+        {{"screen", "--png", "s.png", "--scale", ""}, 0, "--scale needs 1, 2, 3 or 4, not \"\""},
+        {{"screen", "--png", "s.png", "--scale"}, 0, "--scale needs a value"},
+        {{"screen", "--ascii", "--scale", "2"}, 0, "--scale needs --png FILE"},
+        {{"press", "One", "--scale", "2"}, 0, "unknown key: \"--scale\""},
+    };
+    for (const auto& c : cases) {
+        const auto result = parseCommandLine(c.args);
+        if (c.error != nullptr) {
+            EXPECT_FALSE(result.options.has_value()) << c.error;
+            EXPECT_EQ(result.error, c.error);
+            continue;
+        }
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->pngScale, c.scale);
+    }
+}
+
 // Only 1 to 8 digits, not all of them 0, are a program number.
 TEST(CliOptions, ProgramNumberIsOneToEightDigitsFromOneUp) {
     for (const char* number : {"1", "42", "007", "99999999", "00000001"}) {

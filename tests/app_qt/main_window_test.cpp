@@ -35,15 +35,20 @@ void describeMenu(const QList<QAction*>& items, const std::string& indent,
             lines.push_back(indent + item->text().toStdString() + " >");
             describeMenu(item->menu()->actions(), indent + "  ", lines);
         } else {
+            const QString shortcut = item->shortcut().toString();
             lines.push_back(indent + item->text().toStdString() + " " +
                             std::to_string(item->data().toInt()) +
-                            (item->isCheckable() ? " [ ]" : ""));
+                            (item->isCheckable() ? " [ ]" : "") +
+                            (shortcut.isEmpty() ? "" : " " + shortcut.toStdString()));
         }
     }
 }
 
 const std::vector<std::string> kExpectedMenu = {
     "&File >",
+    "  Save Screen As... 40047",
+    "  Copy Screen 40048 Ctrl+C",
+    "  -",
     "  &Always on Top 40045 [ ]",
     "  -",
     "  Hotkey Setup >",

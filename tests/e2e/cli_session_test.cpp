@@ -87,6 +87,32 @@ TEST_F(CliSession, ScreenWritesTheUnitsImageAsPngAndAscii) {
     EXPECT_EQ(std::count(ascii.begin(), ascii.end(), '\n'), 32);
 }
 
+// Each of the unit's pixels becomes a scale x scale block of the PNG.
+TEST_F(CliSession, ScreenPngIsEnlargedPixelForPixelByTheScale) {
+    ASSERT_EQ(run({"press", "Program"}), 0);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tessivane-cli-scale-" + std::to_string(::getpid()) + ".png");
+    for (int scale : {1, 3}) {
+        ASSERT_EQ(run({"screen", "--png", path.string(), "--scale", std::to_string(scale)}), 0)
+            << err.str();
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+        const auto image = decodePng(bytes);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->width, 240 * scale);
+        ASSERT_EQ(image->height, 64 * scale);
+        const MonoBitmap screen = unit.screen();
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const bool white = screen.isWhite(x / scale, y / scale);
+                ASSERT_EQ(image->at(x, y), white ? kOpaqueWhite : kOpaqueBlack)
+                    << "scale " << scale << " at " << x << "," << y;
+            }
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 TEST_F(CliSession, ProgramRunsTheKeySequenceAndWaitsForTheScreen) {
     EXPECT_EQ(run({"program", "42"}), 0) << err.str();
     std::vector<int> expected;

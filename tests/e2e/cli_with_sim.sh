@@ -67,6 +67,9 @@ check "screen --png exits 0" "$cli" --port "$port" screen --png "$work/screen.pn
 # PNG signature, then the IHDR width and height as big-endian numbers: 240 x 64.
 header=$(od -An -tx1 -N24 "$work/screen.png" | tr -d ' \n')
 check "screen.png is a 240x64 PNG" test "$header" = "89504e470d0a1a0a0000000d49484452000000f000000040"
+check "screen --png --scale 2 exits 0" "$cli" --port "$port" screen --png "$work/big.png" --scale 2
+header=$(od -An -tx1 -N24 "$work/big.png" | tr -d ' \n')
+check "big.png is a 480x128 PNG" test "$header" = "89504e470d0a1a0a0000000d49484452000001e000000080"
 check "program 42 exits 0" "$cli" --port "$port" program 42
 check "screen --ascii prints 32 lines" test "$("$cli" --port "$port" screen --ascii | wc -l)" -eq 32
 
@@ -97,6 +100,12 @@ for bad in "--baud 0" "--baud -1" "--baud garbage" "--parity oddd" "--flow rts" 
     run_cli --port "$port" $bad press One
     check "$bad exits 2" test "$status" -eq 2
     check "$bad names the accepted values" grep -q "needs .*, not " "$work/err"
+done
+for scale in 0 5 2.5 x; do
+    run_cli --port "$port" screen --png "$work/never.png" --scale "$scale"
+    check "--scale $scale exits 2" test "$status" -eq 2
+    check "--scale $scale names the accepted values" grep -q "^tessivane-cli: --scale needs 1, 2, 3 or 4" "$work/err"
+    check "--scale $scale writes no file" test ! -e "$work/never.png"
 done
 for number in abc -1 1.5 0; do
     run_cli --port "$port" program "$number"
