@@ -35,6 +35,7 @@ int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
     tessivane::SignalQuitNotifier quitOnSignal([&remote] { remote.requestQuit(); });
     if (options.demo) {
         remote.startDemo();
+        quitOnSignal.setUserSignalHandler([&remote] { remote.toggleDemoUnitSilence(); });
     } else if (!remote.startWithUserSettings()) {
         return 1;
     }

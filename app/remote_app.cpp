@@ -42,6 +42,17 @@ RemoteApp::RemoteApp(std::ostream& diagnostics)
     : diagnostics_(diagnostics),
       midiReceiver_(settings_, messageBoxes_),
       midiSetup_(settings_, [this] { saveSettings(); }),
+      midiLinkWatch_(midiSetup_, settings_,
+                     {[this](const std::string& port) {
+                          if (controller_) {
+                              controller_->midiLinkAway(port);
+                          }
+                      },
+                      [this] {
+                          if (controller_) {
+                              controller_->midiLinkBack();
+                          }
+                      }}),
       audioSetup_(settings_, makeRtAudioBackend),
       hotKeys_(settings_),
       fileOpener_(openWithDesktop) {}
@@ -110,6 +121,17 @@ void RemoteApp::startDemo(double unitBytesPerSecond) {
     openMainWindow();
 }
 
+void RemoteApp::toggleDemoUnitSilence() {
+    if (!demoUnit_) {
+        return;
+    }
+    sim::MisbehaviourSettings answer;
+    if (demoUnit_->misbehaviour().mode != sim::Misbehaviour::Silent) {
+        answer.mode = sim::Misbehaviour::Silent;
+    }
+    demoUnit_->setMisbehaviour(answer);
+}
+
 // The demo keeps its settings in memory only. While a dialog holds hot-keys
 // off, the file keeps the user's switch, not the hold's 0: a program that
 // quits with the dialog open must not start with hot-keys off.
@@ -147,12 +169,15 @@ void RemoteApp::initializeDevicesAndController() {
     deps.sysexOut = midiSetup_.output();
     deps.midiOut = midiSetup_.output();
     deps.pollHotKeys = hotKeys_.pollHook();
+    deps.deviceWatch = &deviceWatch_;
+    deps.midiAnswerOverdue = [this] { mailbox_.post([this] { midiLinkWatch_.answerOverdue(); }); };
     deps.trafficLog = trafficLog_;
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
     hotKeys_.startListening(*controller_);
     midiReceiver_.setTarget(controller_.get());
     midiSetup_.selectMidiInput();
     midiSetup_.selectMidiOutput();
+    controller_->setMidiInputName(settings_.midiInDevice.str());
     TessivaneController* controller = controller_.get();
     audioSetup_.setProcessor(
         [controller](const double* const* inputs, double** outputs, int frames) {
@@ -222,6 +247,7 @@ void RemoteApp::runPreferences() {
     if (dialog.exec() == QDialog::Accepted) {
         saveSettings();
     }
+    controller_->setMidiInputName(settings_.midiInDevice.str());
 }
 
 void RemoteApp::openProgramChange() {

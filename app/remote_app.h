@@ -16,6 +16,7 @@
 #include "app/hot_key_input.h"
 #include "app/hot_key_suspension.h"
 #include "app/main_window.h"
+#include "app/midi_link_watch.h"
 #include "app/midi_setup.h"
 #include "app/preferences_dialog.h"
 #include "app/program_change_dialog.h"
@@ -26,6 +27,8 @@
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
 #include "controller/traffic_log.h"
+#include "platform/inotify_device_watch.h"
+#include "platform/qt/gui_thread_mailbox.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
 #include "platform/serial_port_list.h"
@@ -64,6 +67,9 @@ class RemoteApp {
     // the user's is read or written. The unit answers at its real line rate
     // unless a benchmark asks for another.
     void startDemo(double unitBytesPerSecond = sim::kUnitLineBytesPerSecond);
+    // The demo's unit stops answering screen requests, or answers again: what
+    // the mirror does when a real unit goes quiet, shown without one.
+    void toggleDemoUnitSilence();
 
     // Runs the event loop until the window is closed (or SIGTERM / SIGINT),
     // then shuts down; returns the exit code.
@@ -79,6 +85,7 @@ class RemoteApp {
     const std::optional<std::filesystem::path>& settingsPath() const { return settingsPath_; }
     LinkMode linkMode() const { return linkMode_; }
     MidiSetup& midiSetup() { return midiSetup_; }
+    MidiLinkWatch& midiLinkWatch() { return midiLinkWatch_; }
     AudioSetup& audioSetup() { return audioSetup_; }
     HotKeyInput& hotKeys() { return hotKeys_; }
     // File > Check for Updates, against the host in the settings; there while
@@ -123,9 +130,14 @@ class RemoteApp {
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;
+    // The serial worker waits on it for a vanished device to come back.
+    InotifyDeviceWatch deviceWatch_;
     // Outlives the set-up, whose MIDI input calls it until the set-up is gone.
     SysexReceiver midiReceiver_;
     MidiSetup midiSetup_;
+    // Brings the poll thread's news of an overdue MIDI answer to the GUI thread.
+    GuiThreadMailbox mailbox_;
+    MidiLinkWatch midiLinkWatch_;
     AudioSetup audioSetup_;
     SerialPortFolders serialFolders_;
     // Its poller runs on the controller's poll thread: it outlives the controller.

@@ -15,10 +15,12 @@ namespace {
 
 int quitPipe[2] = {-1, -1};
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT};
+constexpr char kQuitByte = 'q';
+constexpr char kUserByte = 'u';
 
-void onSignal(int) {
+void onSignal(int signal) {
     const int savedErrno = errno;
-    const char byte = 1;
+    const char byte = signal == SIGUSR1 ? kUserByte : kQuitByte;
     // A full pipe already holds a quit request; nothing is lost.
     [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
     errno = savedErrno;
@@ -50,17 +52,34 @@ SignalQuitNotifier::~SignalQuitNotifier() {
     for (int signal : kQuitSignals) {
         setHandler(signal, SIG_DFL);
     }
+    if (onUserSignal_) {
+        setHandler(SIGUSR1, SIG_DFL);
+    }
     notifier_.reset();
     ::close(quitPipe[0]);
     ::close(quitPipe[1]);
     quitPipe[0] = quitPipe[1] = -1;
 }
 
+void SignalQuitNotifier::setUserSignalHandler(std::function<void()> onUserSignal) {
+    onUserSignal_ = std::move(onUserSignal);
+    setHandler(SIGUSR1, onUserSignal_ ? onSignal : SIG_DFL);
+}
+
 void SignalQuitNotifier::drain() {
     char bytes[16];
-    while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+    bool quit = false;
+    int userSignals = 0;
+    for (ssize_t got = 0; (got = ::read(quitPipe[0], bytes, sizeof bytes)) > 0;) {
+        for (ssize_t i = 0; i < got; ++i) {
+            quit = quit || bytes[i] == kQuitByte;
+            userSignals += bytes[i] == kUserByte;
+        }
     }
-    if (onQuitSignal_) {
+    for (; userSignals > 0 && onUserSignal_; --userSignals) {
+        onUserSignal_();
+    }
+    if (quit && onQuitSignal_) {
         onQuitSignal_();
     }
 }

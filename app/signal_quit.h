@@ -1,6 +1,6 @@
 // SIGTERM and SIGINT as an ordinary quit: the handler only writes a byte to a
 // pipe, and the GUI thread reads it through a socket notifier and runs the
-// quit handler there.
+// quit handler there. SIGUSR1 takes the same road to a handler of its own.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,8 @@ class SignalQuitNotifier {
     explicit SignalQuitNotifier(std::function<void()> onQuitSignal);
     // Restores the default handlers.
     ~SignalQuitNotifier();
+    // SIGUSR1 runs `onUserSignal` on the GUI thread, once per signal.
+    void setUserSignalHandler(std::function<void()> onUserSignal);
     SignalQuitNotifier(const SignalQuitNotifier&) = delete;
     SignalQuitNotifier& operator=(const SignalQuitNotifier&) = delete;
 
@@ -23,6 +25,7 @@ class SignalQuitNotifier {
     void drain();
 
     std::function<void()> onQuitSignal_;
+    std::function<void()> onUserSignal_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

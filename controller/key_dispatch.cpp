@@ -3,12 +3,17 @@
 #include <exception>
 
 #include "controller/tessivane_controller.h"
+#include "platform/debug_trace.h"
 #include "protocol/messages.h"
 #include "protocol/program_change.h"
 
 namespace tessivane {
 
 bool TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
+    if (isLinkAway()) {
+        debugTrace("A key was not sent: the link to the unit is away");
+        return false;
+    }
     try {
         const KeyMessage message = buildKeyMessage(keyStateWordFor(keyIndex, keyStateWord));
         switch (linkMode()) {
@@ -41,6 +46,9 @@ bool TessivaneController::sendTableKey(int paramIndex) {
 }
 
 bool TessivaneController::sendScreenRequest() {
+    if (isLinkAway()) {
+        return false;
+    }
     try {
         if (linkMode() == LinkMode::Serial) {
             const std::size_t written = port_.write(kScreenRequest.data(), kScreenRequest.size());
@@ -49,6 +57,11 @@ bool TessivaneController::sendScreenRequest() {
             sendSysex(kScreenRequest.data(), kScreenRequest.size());
             traffic_.sent(kScreenRequest);
         }
+        if (linkMode() != LinkMode::None) {
+            std::lock_guard lock(pollMutex_);
+            schedule_.expectAnswerBy(clock_.now() + kScreenAnswerTimeout);
+        }
+        wake_.notify_all();  // the poll thread now also waits for the answer
         return true;
     } catch (const std::exception&) {
         showMessage(kErrorSendingScreenRequest);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "controller/screen_image.h"
 
@@ -15,8 +16,11 @@ class ScreenImageTarget {
     virtual ~ScreenImageTarget() = default;
     // Sets or clears the busy mark by atomic exchange; returns the old mark.
     virtual bool exchangeBusy(bool busy) = 0;
-    // Takes the image over, rescales it and clears the busy mark.
+    // Takes the image over, rescales it and clears the busy mark and the note.
     virtual void installImage(ScreenImage image) = 0;
+    // Says over the mirror, dimmed, why it may no longer match the unit
+    // ("no answer from ttyUSB0"); an empty note takes that back. Any thread.
+    virtual void showStaleNote(const std::string& note) { (void)note; }
 };
 
 // The download progress bar.

@@ -47,6 +47,12 @@ void PollSchedule::planScreenFrom(TimePoint now, std::int32_t screenRequestDelay
                              screenRequestWaitMs(screenExtraDelayMs_, screenRequestDelayMs));
 }
 
+void PollSchedule::answerProgressing(TimePoint dueAt) {
+    if (answerDueAt_) {
+        answerDueAt_ = dueAt;
+    }
+}
+
 PollWork PollSchedule::next(TimePoint now) {
     using Kind = PollWork::Kind;
     if (hotKeyEvent_) {
@@ -79,6 +85,13 @@ PollWork PollSchedule::next(TimePoint now) {
             return {Kind::SendScreenRequest};
         }
         idle.wakeAt = std::min(idle.wakeAt, screenDueAt_);
+    }
+    if (answerDueAt_) {
+        if (*answerDueAt_ <= now) {
+            answerDueAt_.reset();
+            return {Kind::ScreenUnanswered};
+        }
+        idle.wakeAt = std::min(idle.wakeAt, *answerDueAt_);
     }
     return idle;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/wait_clock.h"
@@ -29,7 +30,14 @@ inline constexpr std::size_t kMaxQueuedPresses = 256;
 int screenRequestWaitMs(int extraDelayMs, std::int32_t screenRequestDelayMs);
 
 struct PollWork {
-    enum class Kind { Idle, SendKey, SendScreenRequest, PollHotKeys, ClearHighlight };
+    enum class Kind {
+        Idle,
+        SendKey,
+        SendScreenRequest,
+        PollHotKeys,
+        ClearHighlight,
+        ScreenUnanswered,  // a screen request's answer is overdue
+    };
     Kind kind = Kind::Idle;
     int paramIndex = -1;                   // SendKey, ClearHighlight
     TimePoint wakeAt = WaitClock::kNever;  // Idle: when there is work again
@@ -51,11 +59,19 @@ class PollSchedule {
     // A screen request asked for outside a key (a double click, a short reply).
     void wantScreen(TimePoint now, int extraDelayMs, std::int32_t screenRequestDelayMs);
 
+    // The unit's answer to a screen request is awaited until `dueAt`; bytes of
+    // an answer coming in move the time on (the unit is answering, slowly), a
+    // whole dump ends the wait.
+    void expectAnswerBy(TimePoint dueAt) { answerDueAt_ = dueAt; }
+    void answerProgressing(TimePoint dueAt);
+    void answerReceived() { answerDueAt_.reset(); }
+
     // Takes the next piece of work that is due at `now`, or says when to look again.
     PollWork next(TimePoint now);
 
     std::vector<int> queuedPresses() const { return {presses_.begin(), presses_.end()}; }
-    // Nothing queued, planned or to clear.
+    // Nothing queued, planned or to clear. An awaited answer does not count:
+    // it is a watch on the unit, not work of the poll thread's own.
     bool isIdle() const;
 
   private:
@@ -73,6 +89,7 @@ class PollSchedule {
         TimePoint at;
     };
     std::vector<HighlightClear> highlightClears_;
+    std::optional<TimePoint> answerDueAt_;
 };
 
 }  // namespace tessivane

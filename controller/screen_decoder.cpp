@@ -23,6 +23,11 @@ ScreenImage toScreenImage(const MonoBitmap& mono) {
 }  // namespace
 
 void TessivaneController::decodeScreenDump(const std::uint8_t* payload) {
+    {
+        // Even a dump that cannot be used is an answer; its box says what is wrong.
+        std::lock_guard lock(pollMutex_);
+        schedule_.answerReceived();
+    }
     if (!isUsableHeader(decodeDumpHeader(payload))) {
         showMessage(kUnexpectedScreenData);
         return;

@@ -11,6 +11,7 @@
 #include "controller/open_failure_text.h"
 #include "controller/tessivane_controller.h"
 #include "platform/debug_trace.h"
+#include "platform/port_name.h"
 #include "protocol/messages.h"
 #include "protocol/traffic_meaning.h"
 
@@ -18,7 +19,9 @@ namespace tessivane {
 
 namespace {
 constexpr SerialTimeouts kOpenTimeouts{kNoInterByteTimeout, 3000, 0, 3000, 0};
-constexpr SerialTimeouts kReceiveTimeouts{kNoInterByteTimeout, 3500, 0, 3500, 0};
+constexpr auto kReceiveTimeoutMs = static_cast<std::uint32_t>(kScreenAnswerTimeout.count());
+constexpr SerialTimeouts kReceiveTimeouts{kNoInterByteTimeout, kReceiveTimeoutMs, 0,
+                                          kReceiveTimeoutMs, 0};
 // The line is quiet, and a transfer over, after this long without a byte.
 constexpr std::chrono::milliseconds kPauseBetweenReads{50};
 constexpr int kShortReplyExtraDelayMs = 500;
@@ -101,6 +104,12 @@ bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& m
 // on, the port is opened, or shutdown: an idle link costs nothing.
 void TessivaneController::serialThreadMain() {
     while (!isStopping()) {
+        if (isSerialLinkLost()) {
+            if (!reconnectSerialLink()) {
+                waitForSerialDevice();
+            }
+            continue;
+        }
         if (!isScreenUpdateOn()) {
             waitForScreenUpdateSwitch();
             continue;
@@ -125,20 +134,66 @@ void TessivaneController::serialThreadMain() {
 
 void TessivaneController::waitForScreenUpdateSwitch() {
     std::unique_lock lock(pollMutex_);
-    while (!isStopping() && !isScreenUpdateOn()) {
+    while (!isStopping() && !isScreenUpdateOn() && !isSerialLinkLost()) {
         clock_.waitUntil(lock, wake_, WaitClock::kNever);
     }
 }
 
-// A device that hung up (an adapter pulled, the far end closed) would report
-// its hang-up to every wait at once, for ever. Closing the port ends that:
-// the worker then sleeps until the port is opened again, and each press says
-// once that the link is down.
+// A device that hung up (an adapter pulled, the unit switched off behind a
+// bridge) would report its hang-up to every wait at once, for ever. Closing
+// the port ends that; the worker then waits for the device to come back,
+// and the mirror says so, where a message box would only stack up.
 void TessivaneController::serialPortGone() {
-    debugTrace("The serial port is gone; it stays closed until it is opened again");
-    std::lock_guard<std::mutex> lock(port_.linkLock());
-    if (port_.isOpen()) {
-        port_.close();
+    debugTrace("The serial port is gone; waiting for it to come back");
+    {
+        std::lock_guard<std::mutex> lock(port_.linkLock());
+        if (port_.isOpen()) {
+            port_.close();
+        }
+    }
+    if (linkMode() != LinkMode::Serial || isPseudoTerminalNumber(port_.portName())) {
+        return;  // each press says once that the link is down
+    }
+    {
+        std::lock_guard lock(pollMutex_);
+        serialLinkLost_.store(true);
+        schedule_.answerReceived();  // the note below says why none comes
+    }
+    showStaleNote(disconnectedNote());
+}
+
+// The same device name and line settings as before: the port keeps them
+// while closed. A port the user has reopened meanwhile (Preferences), or a
+// change to MIDI, ends the wait as well.
+bool TessivaneController::reconnectSerialLink() {
+    if (linkMode() == LinkMode::Serial) {
+        std::lock_guard<std::mutex> lock(port_.linkLock());
+        if (!port_.isOpen()) {
+            try {
+                port_.open();
+            } catch (const std::exception&) {
+                // Still away, or not ours yet: udev gives the group access after.
+            }
+            if (!port_.isOpen()) {
+                return false;
+            }
+        }
+    }
+    serialLinkBack();
+    return true;
+}
+
+void TessivaneController::serialLinkBack() {
+    debugTrace("The serial port is back");
+    serialLinkLost_.store(false);
+    refreshAfterReturn();
+}
+
+void TessivaneController::waitForSerialDevice() {
+    if (deviceWatch_ != nullptr) {
+        deviceWatch_->waitForChange(devicePathForPortName(port_.portName()), kReconnectRetry);
+    } else {
+        pauseMs(static_cast<int>(kReconnectRetry.count()));
     }
 }
 
@@ -171,6 +226,7 @@ void TessivaneController::receiveSerialDump() {
             }
             port_.read(chunk, kDumpLength);
         }
+        noteAnswerBytes();
         if (!started && findFirstDumpStart(chunk)) {
             setProgress(1);
             started = true;

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "platform/debug_trace.h"
+#include "platform/port_name.h"
 
 namespace tessivane {
 
 namespace {
 std::atomic<TessivaneController*> processController{nullptr};
+constexpr const char* kDisconnectedNoteEnd = " disconnected, waiting for it";
 NoTrafficLog noTrafficLog;
 }  // namespace
 
@@ -19,8 +21,10 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       clock_(deps.clock),
       messageBox_(deps.messageBox),
       midiOut_(deps.midiOut),
+      deviceWatch_(deps.deviceWatch),
       traffic_(deps.trafficLog != nullptr ? *deps.trafficLog : noTrafficLog),
       pollHotKeys_(std::move(deps.pollHotKeys)),
+      midiAnswerOverdue_(std::move(deps.midiAnswerOverdue)),
       linkMode_(deps.linkMode) {
     processController.store(this);
     auto graphics = std::make_unique<IGraphics>(*this, kGuiWidth, kGuiHeight, kFramesPerSecond);
@@ -69,6 +73,9 @@ void TessivaneController::beginShutdown() {
     }
     wake_.notify_all();
     port_.abortWaits(true);
+    if (deviceWatch_ != nullptr) {
+        deviceWatch_->wake();
+    }
 }
 
 TessivaneController* TessivaneController::instance() {
@@ -147,7 +154,11 @@ void TessivaneController::notifyHotKeyEvent() {
 
 void TessivaneController::screenUpdateSwitched() {
     {
-        std::lock_guard lock(pollMutex_);  // so a worker between its check and its wait hears it
+        // Under the lock also so a worker between its check and its wait hears it.
+        std::lock_guard lock(pollMutex_);
+        if (!isScreenUpdateOn()) {
+            schedule_.answerReceived();  // nothing is read now: no answer can come
+        }
     }
     wake_.notify_all();
     port_.wakeWaiters();
@@ -212,6 +223,14 @@ void TessivaneController::doPollWork(const PollWork& work) {
                     gui->showParameter(work.paramIndex, 0.0);
                 }
                 break;
+            case PollWork::Kind::ScreenUnanswered:
+                if (isScreenUpdateOn() && !isLinkAway()) {
+                    showStaleNote(noAnswerNote());
+                    if (linkMode() == LinkMode::Sysex && midiAnswerOverdue_) {
+                        midiAnswerOverdue_();
+                    }
+                }
+                break;
             case PollWork::Kind::Idle:
                 break;
         }
@@ -235,6 +254,73 @@ void TessivaneController::showMessage(const char* text) {
 
 bool TessivaneController::isScreenUpdateOn() const {
     return screenSwitch_ == nullptr || screenSwitch_->isScreenUpdateOn();
+}
+
+std::string TessivaneController::linkName() const {
+    if (linkMode() == LinkMode::Sysex) {
+        std::lock_guard lock(midiInputNameMutex_);
+        return midiInputName_;
+    }
+    return shortPortName(port_.portName());
+}
+
+void TessivaneController::setMidiInputName(std::string name) {
+    std::lock_guard lock(midiInputNameMutex_);
+    midiInputName_ = std::move(name);
+}
+
+bool TessivaneController::isLinkAway() const {
+    switch (linkMode()) {
+        case LinkMode::Serial:
+            return isSerialLinkLost();
+        case LinkMode::Sysex:
+            return isMidiLinkAway();
+        case LinkMode::None:
+            break;
+    }
+    return false;
+}
+
+void TessivaneController::midiLinkAway(const std::string& portName) {
+    {
+        std::lock_guard lock(pollMutex_);
+        midiLinkAway_.store(true);
+        schedule_.answerReceived();
+    }
+    showStaleNote(portName + kDisconnectedNoteEnd);
+}
+
+void TessivaneController::midiLinkBack() {
+    midiLinkAway_.store(false);
+    refreshAfterReturn();
+}
+
+void TessivaneController::refreshAfterReturn() {
+    if (isScreenUpdateOn()) {
+        scheduleScreenRequest(0);  // the note goes with the fresh screen
+    } else {
+        showStaleNote({});
+    }
+}
+
+std::string TessivaneController::noAnswerNote() const {
+    return "no answer from " + linkName();
+}
+
+std::string TessivaneController::disconnectedNote() const {
+    return linkName() + kDisconnectedNoteEnd;
+}
+
+void TessivaneController::showStaleNote(const std::string& note) {
+    debugTrace(note.empty() ? std::string("Mirror note taken back") : "Mirror note: " + note);
+    if (screenDisplay_ != nullptr) {
+        screenDisplay_->showStaleNote(note);
+    }
+}
+
+void TessivaneController::noteAnswerBytes() {
+    std::lock_guard lock(pollMutex_);
+    schedule_.answerProgressing(clock_.now() + kScreenAnswerTimeout);
 }
 
 void TessivaneController::setProgress(int percent) {

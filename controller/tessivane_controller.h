@@ -4,10 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "controller/panel_targets.h"
 #include "controller/poll_schedule.h"
 #include "controller/traffic_log.h"
+#include "platform/device_watch.h"
 #include "platform/message_box.h"
 #include "platform/midi_message_out.h"
 #include "platform/plug/iplug_base.h"
@@ -40,6 +43,13 @@ inline constexpr int kGuiHeightWithoutDisplay = 334;
 inline constexpr int kFramesPerSecond = 120;
 // How long a key pressed from the LCD or a hot-key shows as pressed.
 inline constexpr int kPanelKeyHoldMs = 50;
+// A screen request whose answer has not begun this long after it went out, or
+// after the answer's last byte, has gone unanswered; the serial link's read
+// timeout is the same span.
+inline constexpr std::chrono::milliseconds kScreenAnswerTimeout{3500};
+// While a serial device is away, a try to open it again at least this often,
+// and at once when its folder changes.
+inline constexpr std::chrono::milliseconds kReconnectRetry{1000};
 
 inline constexpr const char* kSomethingBadHappened =
     "Something bad happened, report this to the developer";
@@ -66,6 +76,12 @@ struct ControllerDeps {
     TrafficLog* trafficLog = nullptr;   // null: no log
     PanelBuilder buildPanel;            // empty: a panel without controls
     std::function<void()> pollHotKeys;  // empty: no hot-keys
+    // Runs on the poll thread when a screen request over MIDI has gone
+    // unanswered; empty: nothing more happens than the note.
+    std::function<void()> midiAnswerOverdue;
+    // Wakes the serial worker when a vanished device may be back; null: it
+    // tries again every kReconnectRetry on the clock.
+    DeviceWatch* deviceWatch = nullptr;
     LinkMode linkMode = LinkMode::None;
     bool startWorkerThreads = true;  // tests drive the work by hand
 };
@@ -141,6 +157,25 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     void serialWorkerPass();
     // One transfer of bytes from the port: progress, then decode or a retry.
     void receiveSerialDump();
+    // The serial device hung up: the port is closed, the mirror says so, and
+    // presses are dropped without a message until it is back.
+    bool isSerialLinkLost() const { return serialLinkLost_.load(); }
+    // One try of the serial worker to have the lost device back, without a
+    // message: true when the link is usable again (reopened here, reopened by
+    // the user, or the user chose MIDI), and a fresh screen is asked for.
+    bool reconnectSerialLink();
+    // The MIDI input the unit answers on, as the notes name it. Any thread.
+    void setMidiInputName(std::string name);
+    // The MIDI port `portName` of the link has gone (nothing in MIDI says so:
+    // the program looks when an answer is overdue): presses are dropped
+    // without a message, and the mirror says so, until midiLinkBack. Any thread.
+    void midiLinkAway(const std::string& portName);
+    // The ports are open again: a fresh screen is asked for.
+    void midiLinkBack();
+    bool isMidiLinkAway() const { return midiLinkAway_.load(); }
+    // The note the mirror shows while a screen request goes unanswered.
+    std::string noAnswerNote() const;
+    std::string disconnectedNote() const;
 
   private:
     void runPollLoop(bool returnWhenIdle);
@@ -151,6 +186,8 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     // Waits `milliseconds` unless shutdown begins; false when it did.
     bool pauseMs(int milliseconds);
     bool isStopping() const { return stop_.load(); }
+    // The link of the current mode is known to be gone: nothing is sent.
+    bool isLinkAway() const;
     void showMessage(const char* text);
     void setProgress(int percent);
     void findPanelTargets();
@@ -158,14 +195,25 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     void serialThreadMain();
     void waitForScreenUpdateSwitch();
     void serialPortGone();
+    void serialLinkBack();
+    // The link is back: the mirror catches up, or drops its note while hidden.
+    void refreshAfterReturn();
+    void waitForSerialDevice();
+    // The unit's link as a note names it: the serial port, or the MIDI input.
+    std::string linkName() const;
+    void showStaleNote(const std::string& note);
+    // Bytes of an answer came: the answer is under way, not overdue.
+    void noteAnswerBytes();
 
     SerialPort& port_;
     const AppSettings& settings_;
     WaitClock& clock_;
     MessageBox& messageBox_;
     MidiMessageOut* midiOut_;
+    DeviceWatch* deviceWatch_;
     TrafficLog& traffic_;
     std::function<void()> pollHotKeys_;
+    std::function<void()> midiAnswerOverdue_;
     PanelIndices panel_;
     // The controls the worker threads reach, found once when the panel is built.
     ScreenImageTarget* screenDisplay_ = nullptr;
@@ -180,6 +228,12 @@ class TessivaneController : public IPlugBase, public MidiInputTarget {
     std::condition_variable wake_;
     PollSchedule schedule_;
     std::atomic<bool> stop_{false};  // written under pollMutex_, read anywhere
+    // Set by the serial worker when the device hangs up, cleared by it when
+    // the link is back; read by whoever sends.
+    std::atomic<bool> serialLinkLost_{false};
+    std::atomic<bool> midiLinkAway_{false};
+    mutable std::mutex midiInputNameMutex_;
+    std::string midiInputName_;
 
     std::thread pollThread_;
     std::thread serialThread_;

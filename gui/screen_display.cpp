@@ -15,6 +15,13 @@ namespace {
 constexpr std::array<int, ScreenBitmapDisplay::kZoneCount> kZoneParameters{
     kSoftKey1, kSoftKey2, kSoftKey3, kSoftKey4, kProcessor};
 constexpr int kHintTextPx = 24;
+// The last good screen stays readable under the note, yet plainly not live.
+constexpr double kStaleDimOpacity = 0.55;
+constexpr int kNoteTextPx = 15;
+constexpr int kNoteBandHeight = 24;
+constexpr std::uint32_t kNoteBandArgb = 0xE0202020;
+// Amber: not a colour the one-bit LCD can show, so never taken for the unit's text.
+constexpr std::uint32_t kNoteTextArgb = 0xFFFFC04A;
 
 int trunc(double value) {
     return static_cast<int>(value);
@@ -40,10 +47,27 @@ void ScreenBitmapDisplay::installImage(ScreenImage image) {
         std::lock_guard lock(mutex_);
         image_ = std::move(image);
         ++imagesInstalled_;
+        staleNote_.clear();
         rescaleLocked(scale_);
     }
     busy_.exchange(false);
     markDirty(false);
+}
+
+void ScreenBitmapDisplay::showStaleNote(const std::string& note) {
+    {
+        std::lock_guard lock(mutex_);
+        if (staleNote_ == note) {
+            return;
+        }
+        staleNote_ = note;
+    }
+    markDirty(false);
+}
+
+std::string ScreenBitmapDisplay::staleNote() const {
+    std::lock_guard lock(mutex_);
+    return staleNote_;
 }
 
 std::optional<ScreenImage> ScreenBitmapDisplay::currentImage() const {
@@ -69,6 +93,7 @@ void ScreenBitmapDisplay::onScale(double scale) {
 void ScreenBitmapDisplay::rescaleLocked(double scale) {
     scale_ = scale;
     textStyle_ = ITextStyle{"Calibri", true, trunc(kHintTextPx * scale), kOpaqueWhite};
+    noteStyle_ = ITextStyle{"Calibri", true, trunc(kNoteTextPx * scale), kNoteTextArgb};
     if (!image_) {
         return;
     }
@@ -144,6 +169,19 @@ void ScreenBitmapDisplay::draw(IDrawContext& context) {
     } else {
         context.drawText(textStyle_, kScreenDisplayHint, rect());
     }
+    if (!staleNote_.empty()) {
+        drawStaleNoteLocked(context);
+    }
+}
+
+void ScreenBitmapDisplay::drawStaleNoteLocked(IDrawContext& context) {
+    const IRect& area = rect();
+    context.fillRect(area, kOpaqueBlack, kStaleDimOpacity);
+    const int bandHeight = trunc(kNoteBandHeight * scale_);
+    const int top = area.top + (area.height() - bandHeight) / 2;
+    const IRect band{area.left, top, area.right, top + bandHeight};
+    context.fillRect(band, kNoteBandArgb, 1.0);
+    context.drawText(noteStyle_, staleNote_, band);
 }
 
 }  // namespace tessivane

@@ -1,7 +1,8 @@
 // The mirrored LCD under the panel picture: the latest screen image stretched
 // to the display, a hint before the first one, click zones on the soft-key
 // labels and the processor corner, and a double click that asks for a fresh
-// screen.
+// screen. While the link cannot vouch for the picture, it is dimmed under a
+// one-line note that says why.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "controller/panel_targets.h"
 #include "controller/screen_image.h"
@@ -36,6 +38,7 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
 
     bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
     void installImage(ScreenImage image) override;
+    void showStaleNote(const std::string& note) override;
 
     // Copies taken under the display's lock, for any thread.
     std::optional<ScreenImage> currentImage() const;
@@ -43,6 +46,8 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     // Screens installed so far: tells a new dump of an unchanged screen from
     // no dump at all.
     std::uint64_t imagesInstalled() const;
+    // The note over the mirror; empty when the mirror is the unit's screen.
+    std::string staleNote() const;
 
     void onPress(int x, int y, MouseButton button) override;
     void onDoubleClick(int x, int y) override;
@@ -53,6 +58,7 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     void rescaleLocked(double scale);
     void rebuildScaledImageLocked();
     void computeClickZonesLocked();
+    void drawStaleNoteLocked(IDrawContext& context);
     std::optional<int> zoneParameterAt(int x, int y) const;
 
     std::function<void()> requestScreen_;
@@ -63,6 +69,8 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     mutable std::mutex mutex_;
     double scale_ = 1.0;
     ITextStyle textStyle_;
+    ITextStyle noteStyle_;
+    std::string staleNote_;
     std::optional<ScreenImage> image_;
     std::uint64_t imagesInstalled_ = 0;
     std::optional<Bitmap> scaledImage_;

@@ -67,6 +67,8 @@ class SerialPort {
     // A setting changed on an open port applies at once; on a closed port it is
     // kept for the next open.
     virtual void setPort(const std::string& name) = 0;
+    // The name last given to setPort, as the user wrote it.
+    virtual std::string portName() const = 0;
     virtual void setBaudrate(std::uint32_t baud) = 0;
     virtual void setBytesize(int dataBits) = 0;  // 5..8
     virtual void setParity(Parity parity) = 0;

@@ -20,6 +20,7 @@
 
 #include <serial.h>
 
+#include "platform/port_name.h"
 #include "platform/serial_open_error.h"
 
 namespace tessivane {
@@ -70,29 +71,6 @@ int pollTimeoutMs(milliseconds limit) {
         return -1;
     }
     return static_cast<int>(std::min<std::int64_t>(limit.count(), std::numeric_limits<int>::max()));
-}
-
-// The number n of "COMn", if `name` is one.
-std::optional<unsigned> comPortNumber(std::string_view name) {
-    constexpr std::string_view kPrefix = "com";
-    if (name.size() <= kPrefix.size()) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < kPrefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) {
-            return std::nullopt;
-        }
-    }
-    const std::string_view digits = name.substr(kPrefix.size());
-    if (digits.front() == '0') {
-        return std::nullopt;
-    }
-    unsigned number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc{} || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return number;
 }
 
 std::chrono::steady_clock::time_point steadyNow() {
@@ -203,16 +181,6 @@ serial::flowcontrol_t checkedFlowcontrol(FlowControl flow) {
 }
 
 }  // namespace
-
-std::string devicePathForPortName(std::string_view name) {
-    if (name.empty() || name.front() == '/') {
-        return std::string(name);
-    }
-    if (const auto number = comPortNumber(name)) {
-        return "/dev/ttyS" + std::to_string(*number - 1);
-    }
-    return "/dev/" + std::string(name);
-}
 
 std::size_t transferWithinBudget(std::size_t wanted, milliseconds budget, const SteadyClock& clock,
                                  const TransferStep& step) {
@@ -519,6 +487,11 @@ void LibSerialPort::setPort(const std::string& name) {
     closeLocked();
     portName_ = name;
     openLocked();
+}
+
+std::string LibSerialPort::portName() const {
+    auto life = shareLifecycle();
+    return portName_;
 }
 
 void LibSerialPort::setBaudrate(std::uint32_t baud) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/port_name.h"
 #include "platform/serial_port.h"
 
 namespace serial {
@@ -26,11 +27,6 @@ class Serial;
 struct termios;
 
 namespace tessivane {
-
-// Port names as the user writes them, as device paths: a name is relative to
-// /dev ("ttyUSB0", "pts/3"), an absolute path stays as it is, and "COMn"
-// (any case, n >= 1) is /dev/ttyS(n-1). An empty name stays empty.
-std::string devicePathForPortName(std::string_view name);
 
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -77,6 +73,7 @@ class LibSerialPort : public SerialPort {
     void abortWaits(bool on) override;
 
     void setPort(const std::string& name) override;
+    std::string portName() const override;
     void setBaudrate(std::uint32_t baud) override;
     void setBytesize(int dataBits) override;
     void setParity(Parity parity) override;

@@ -45,6 +45,7 @@ class ObservedSerialPort : public SerialPort {
     void wakeWaiters() override { port_.wakeWaiters(); }
     void abortWaits(bool on) override { port_.abortWaits(on); }
     void setPort(const std::string& name) override { port_.setPort(name); }
+    std::string portName() const override { return port_.portName(); }
     void setBaudrate(std::uint32_t baud) override { port_.setBaudrate(baud); }
     void setBytesize(int dataBits) override { port_.setBytesize(dataBits); }
     void setParity(Parity parity) override { port_.setParity(parity); }

@@ -68,8 +68,12 @@ class MidiLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
         TESSIVANE_REQUIRE_JACK(jack);
-        unitClients = openRtMidiClients(ScopedJackServer::uniqueClientName("unit-in"),
-                                        ScopedJackServer::uniqueClientName("unit-out"));
+        openUnitPorts();
+    }
+
+    // The unit's MIDI ports, under the same names each time.
+    void openUnitPorts() {
+        unitClients = openRtMidiClients(unitInClient, unitOutClient);
         ASSERT_TRUE(unitClients.input && unitClients.output);
         ASSERT_TRUE(unitClients.input->openVirtualPort("in"));
         ASSERT_TRUE(unitClients.output->openVirtualPort("out"));
@@ -163,6 +167,8 @@ class MidiLinkTest : public ::testing::Test {
     }
 
     ScopedJackServer jack;
+    const std::string unitInClient = ScopedJackServer::uniqueClientName("unit-in");
+    const std::string unitOutClient = ScopedJackServer::uniqueClientName("unit-out");
     ScopedConfigHome configHome;
     sim::SimulatedUnit unit;
     MessageRecorder recorder;  // outlives the unit's input, which may call it
@@ -196,6 +202,39 @@ TEST_F(MidiLinkTest, KeysAndRequestsLeaveAsSysexAndDumpsAreDecodedWholeOrInPiece
         EXPECT_TRUE(waitOnGuiThread([&] { return displayShowsUnitScreen(); }))
             << "pieces of " << c.pieceSize;
     }
+}
+
+// The unit's MIDI interface pulled and plugged in again: nothing in MIDI says
+// so, but the overdue answer makes the remote look, wait without a box, and
+// open the ports again once their names are back.
+TEST_F(MidiLinkTest, PortsThatGoAndComeBackUnderTheirNamesAreOpenedAgain) {
+    serveUnit(0);
+    startRemote("SYSEX");
+    waitForLink();
+    const std::string input = app->settings().midiInDevice.str();
+
+    server.reset();
+    unitClients = {};
+    app->controller()->scheduleScreenRequest(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->midiLinkWatch().isWaiting(); }, 15000));
+    EXPECT_EQ(display().staleNote(), input + " disconnected, waiting for it");
+
+    openUnitPorts();
+    serveUnit(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->midiLinkWatch().isWaiting(); }, 15000));
+    EXPECT_EQ(app->settings().midiInDevice.str(), input);
+    // The unit shows what it showed before: a fresh dump is told by its count.
+    // JACK drops what is sent before the ports are joined, so ask until one comes.
+    const std::uint64_t installed = display().imagesInstalled();
+    for (int attempt = 0; attempt < 30 && display().imagesInstalled() == installed; ++attempt) {
+        app->controller()->scheduleScreenRequest(0);
+        static_cast<void>(
+            QTest::qWaitFor([&] { return display().imagesInstalled() > installed; }, 1000));
+    }
+    ASSERT_GT(display().imagesInstalled(), installed);
+    EXPECT_EQ(display().staleNote(), "");
+    pressKeyOnUnit(kProgram);
+    EXPECT_EQ(visibleMessageBox(), nullptr);
 }
 
 // RtMidi joins a System Exclusive message that never ended to the next one;

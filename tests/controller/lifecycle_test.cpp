@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -17,6 +18,7 @@ class Lifecycle : public ControllerFixture {
         ControllerDeps deps{port, settings, steadyClock, messageBox};
         deps.buildPanel = panel.builder();
         deps.linkMode = LinkMode::Serial;
+        deps.deviceWatch = &deviceWatch;
         return std::make_unique<TessivaneController>(std::move(deps));
     }
 
@@ -31,7 +33,17 @@ class Lifecycle : public ControllerFixture {
         return true;
     }
 
+    static bool holds(const Bytes& written, const Bytes& part) {
+        return std::search(written.begin(), written.end(), part.begin(), part.end()) !=
+               written.end();
+    }
+    static Bytes keyBytes(int paramIndex) {
+        const KeyMessage message = buildKeyMessage(kKeyTable[paramIndex].word);
+        return {message.begin(), message.end()};
+    }
+
     SteadyWaitClock steadyClock;
+    FakeDeviceWatch deviceWatch;
 };
 
 // Shutdown never sits out a wait: not the longest screen request delay a
@@ -61,9 +73,49 @@ TEST_F(Lifecycle, WorkerSleepsWhileTheSwitchIsOffAndReadsWhenItComesOn) {
     EXPECT_TRUE(eventually([&] { return panel.display->installs().size() == 1; }));
 }
 
-// A device that hangs up is closed once, said once, and not polled again;
-// each press then brings one box.
-TEST_F(Lifecycle, AVanishedPortIsClosedAndNotHammered) {
+// A device that hangs up (an adapter pulled) is closed, the mirror says so,
+// and the worker sleeps until the device's folder changes: no polling, no
+// box, no key sent into the void. Once it opens again, a fresh screen is
+// asked for and presses go out as before.
+TEST_F(Lifecycle, AVanishedDeviceIsAwaitedQuietlyAndReopened) {
+    port.setPort("ttyUSB0");
+    auto controller = startController();
+    port.openSucceeds = false;
+    port.vanish();
+    ASSERT_TRUE(eventually([&] { return !port.isOpen() && deviceWatch.waits() == 1; }));
+    EXPECT_EQ(panel.display->notes(),
+              std::vector<std::string>{"ttyUSB0 disconnected, waiting for it"});
+    press(*controller, kProgram);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(port.written().empty());
+    EXPECT_EQ(deviceWatch.waits(), 1);  // asleep, not trying again and again
+
+    deviceWatch.deviceChanged();  // something else appeared in /dev
+    ASSERT_TRUE(eventually([&] { return deviceWatch.waits() == 2; }));
+    EXPECT_FALSE(port.isOpen());
+
+    port.openSucceeds = true;
+    deviceWatch.deviceChanged();
+    ASSERT_TRUE(eventually([&] { return port.isOpen(); }));
+    ASSERT_TRUE(eventually([&] {
+        return holds(port.written(), Bytes(kScreenRequest.begin(), kScreenRequest.end()));
+    }));
+    port.queueIncoming(
+        buildScreenDump(MonoBitmap{240, 64, std::vector<std::uint8_t>(kDumpBitmapBytes, 0xFF)}));
+    EXPECT_TRUE(eventually([&] { return panel.display->installCount() == 1; }));
+    press(*controller, kProgram);
+    EXPECT_TRUE(eventually([&] { return holds(port.written(), keyBytes(kProgram)); }));
+    EXPECT_TRUE(messageBox.texts().empty());
+    for (const std::string& path : deviceWatch.paths()) {
+        EXPECT_EQ(path, "/dev/ttyUSB0");
+    }
+}
+
+// A pseudo-terminal's number goes to the next terminal opened, so a vanished
+// one is not waited for: it is closed once, said once, and not polled again,
+// and each press then brings one box.
+TEST_F(Lifecycle, AVanishedPseudoTerminalIsClosedAndNotHammered) {
+    port.setPort("pts/3");
     auto controller = startController();
     port.vanish();
     ASSERT_TRUE(eventually([&] { return !port.isOpen(); }));
@@ -71,10 +123,34 @@ TEST_F(Lifecycle, AVanishedPortIsClosedAndNotHammered) {
     const int waitsAfterClose = port.inputWaitCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(port.inputWaitCount(), waitsAfterClose);  // asleep, not polling
+    EXPECT_EQ(deviceWatch.waits(), 0);
     press(*controller, kProgram);
     ASSERT_TRUE(eventually([&] { return !messageBox.texts().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(messageBox.texts(), std::vector<std::string>{kProblemCommunicating});
+}
+
+// The user may settle it first: Preferences reopening the port ends the wait.
+TEST_F(Lifecycle, AReopenByTheUserEndsTheWaitForTheDevice) {
+    auto controller = startController();
+    port.openSucceeds = false;
+    port.vanish();
+    ASSERT_TRUE(eventually([&] { return deviceWatch.waits() == 1; }));
+    port.setOpenState(true);
+    deviceWatch.deviceChanged();
+    ASSERT_TRUE(eventually([&] { return !controller->isSerialLinkLost(); }));
+    press(*controller, kProgram);
+    EXPECT_TRUE(eventually([&] { return holds(port.written(), keyBytes(kProgram)); }));
+    EXPECT_TRUE(messageBox.texts().empty());
+}
+
+TEST_F(Lifecycle, ShutdownEndsTheWaitForAVanishedDevice) {
+    auto controller = startController();
+    port.openSucceeds = false;
+    port.vanish();
+    ASSERT_TRUE(eventually([&] { return deviceWatch.waits() == 1; }));
+    controller.reset();  // returns: the watch was woken
+    EXPECT_TRUE(messageBox.texts().empty());
 }
 
 TEST_F(Lifecycle, ThreadsServePressesAndDumps) {

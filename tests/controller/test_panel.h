@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "controller/tessivane_controller.h"
@@ -29,12 +30,22 @@ class RecordingDisplay : public IControl, public ScreenImageTarget {
         std::lock_guard<std::mutex> lock(mutex_);
         return installs_.size();
     }
+    void showStaleNote(const std::string& note) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        notes_.push_back(note);
+    }
+    // Every note shown, "" where one was taken back.
+    std::vector<std::string> notes() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return notes_;
+    }
     bool busy() const { return busy_.load(); }
 
   private:
     std::atomic<bool> busy_{false};
     mutable std::mutex mutex_;
     std::vector<ScreenImage> installs_;
+    std::vector<std::string> notes_;
 };
 
 class RecordingProgress : public IControl, public ProgressTarget {

@@ -61,18 +61,6 @@ check "a double click on the LCD asks for a fresh screen" \
     wait_until 5 more_requests_than "$requests"
 check "and presses no key" test "$(key_lines)" -eq "$keys"
 
-# The mirrored LCD against the unit's own screen, both stretched to 392 x 98
-# and cut to black and white; bilinear edges may differ by a few pixels.
-lcd_matches() {
-    import -window root "$work/shot.png" 2>/dev/null || return 1
-    convert "$work/shot.png" -crop "392x98+$((panel_x + 3))+$((panel_y + 337))" +repage \
-        -colorspace Gray -threshold 50% "$work/lcd.png" || return 1
-    convert "$work/unit.png" -filter Triangle -resize '392x98!' -colorspace Gray -threshold 50% \
-        "$work/expected.png" || return 1
-    differing=$(compare -metric AE "$work/lcd.png" "$work/expected.png" null: 2>&1)
-    differing=${differing%%.*}
-    [ "$differing" -le $((392 * 98 * 3 / 100)) ]
-}
 check "the mirrored LCD shows the unit's screen" wait_until 10 lcd_matches
 echo "measured: $differing of $((392 * 98)) LCD pixels differ from the unit's screen"
 convert "$work/expected.png" -format '%[fx:round(mean*100)]' info: >"$work/white" 2>/dev/null
@@ -107,9 +95,7 @@ remote_pid=""
 # A message box opened by the serial worker: a dump of the wrong size.
 stop "$sim_pid"
 start_sim --misbehave wrong-size
-has_box() { [ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -gt 1 ]; }
-# The box is a second visible top-level window; the worker waits in it, and
-# the main window stays closable meanwhile.
+# The worker waits in the box, and the main window stays closable meanwhile.
 for ending in close SIGTERM; do
     start_remote
     panel_origin 440

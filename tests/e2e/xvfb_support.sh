@@ -120,6 +120,20 @@ click_at() {  # click_at X Y
     move_to "$1" "$2"
     xdotool click 1
 }
+# The mirrored LCD against the unit's own screen, both stretched to 392 x 98
+# and cut to black and white; bilinear edges may differ by a few pixels.
+lcd_matches() {
+    import -window root "$work/shot.png" 2>/dev/null || return 1
+    convert "$work/shot.png" -crop "392x98+$((panel_x + 3))+$((panel_y + 337))" +repage \
+        -colorspace Gray -threshold 50% "$work/lcd.png" || return 1
+    convert "$work/unit.png" -filter Triangle -resize '392x98!' -colorspace Gray -threshold 50% \
+        "$work/expected.png" || return 1
+    differing=$(compare -metric AE "$work/lcd.png" "$work/expected.png" null: 2>&1)
+    differing=${differing%%.*}
+    [ "$differing" -le $((392 * 98 * 3 / 100)) ]
+}
+# A message box is a second visible top-level window.
+has_box() { [ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -gt 1 ]; }
 key_lines() { grep -c '^key ' "$work/sim.log"; }
 request_lines() { grep -c '^screen request$' "$work/sim.log"; }
 # True when line N of the keys the unit logged is "key NAME".

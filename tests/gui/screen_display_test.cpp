@@ -181,5 +181,47 @@ TEST_F(ScreenDisplay, AnImageThatCannotBeScaledLeavesTheHint) {
     EXPECT_LE(hint.height(), 24);
 }
 
+// Amber is a colour the one-bit LCD never shows: it can only be the note.
+int amberPixels(const Bitmap& bitmap, const IRect& area) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t pixel = bitmap.at(x, y);
+            count += testing::channelOf(pixel, 16) > testing::channelOf(pixel, 0) + 80;
+        }
+    }
+    return count;
+}
+
+// The last good screen stays readable under the note, dimmed so it is not
+// taken for live; the next screen takes the note away.
+TEST_F(ScreenDisplay, AStaleNoteDimsTheLastScreenUntilTheNextOne) {
+    display->installImage(screenImage(240, 64, kOpaqueWhite));
+    display->showStaleNote("no answer from ttyUSB0");
+    gui.onFrameTick();
+    const std::uint32_t farFromTheNote = pixels().at(10, 342);
+    EXPECT_LT(testing::channelOf(farFromTheNote, 0), 200);
+    EXPECT_GT(testing::channelOf(farFromTheNote, 0), 60);
+    EXPECT_EQ(testing::channelOf(farFromTheNote, 16), testing::channelOf(farFromTheNote, 0));
+    EXPECT_GT(amberPixels(pixels(), kDisplay), 100);
+    EXPECT_EQ(display->staleNote(), "no answer from ttyUSB0");
+
+    display->installImage(screenImage(240, 64, kOpaqueWhite));
+    gui.onFrameTick();
+    EXPECT_EQ(pixels().at(10, 342), kOpaqueWhite);
+    EXPECT_EQ(amberPixels(pixels(), kDisplay), 0);
+    EXPECT_EQ(display->staleNote(), "");
+}
+
+TEST_F(ScreenDisplay, AStaleNoteShowsOverTheHintAndCanBeTakenBack) {
+    display->showStaleNote("pts/3 disconnected, waiting for it");
+    gui.onFrameTick();
+    EXPECT_GT(amberPixels(pixels(), kDisplay), 100);
+    display->showStaleNote("");
+    gui.onFrameTick();
+    EXPECT_EQ(amberPixels(pixels(), kDisplay), 0);
+    EXPECT_FALSE(shownArea().isEmpty());  // the hint, undimmed
+}
+
 }  // namespace
 }  // namespace tessivane

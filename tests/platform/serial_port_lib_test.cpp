@@ -67,6 +67,34 @@ TEST(DevicePathForPortName, MapsNamesToDevices) {
     }
 }
 
+// What a note on the mirror calls the port: short, yet the device the user chose.
+TEST(PortNames, ShortNamesDropOnlyTheDeviceFolder) {
+    const struct {
+        const char* name;
+        const char* shortName;
+    } cases[] = {
+        {"ttyUSB0", "ttyUSB0"},
+        {"/dev/ttyUSB0", "ttyUSB0"},
+        {"pts/3", "pts/3"},
+        {"/dev/serial/by-id/usb-FTDI-if00", "serial/by-id/usb-FTDI-if00"},
+        {"COM3", "ttyS2"},
+        {"/tmp/unit-link", "/tmp/unit-link"},
+        {"/devices/x", "/devices/x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shortPortName(c.name), c.shortName) << "name \"" << c.name << '"';
+    }
+}
+
+TEST(PortNames, OnlyAPseudoTerminalsOwnNumberIsNeverAwaited) {
+    EXPECT_TRUE(isPseudoTerminalNumber("pts/3"));
+    EXPECT_TRUE(isPseudoTerminalNumber("/dev/pts/12"));
+    EXPECT_FALSE(isPseudoTerminalNumber("ttyUSB0"));
+    EXPECT_FALSE(isPseudoTerminalNumber("/tmp/unit-link"));  // a link to one: stable
+    EXPECT_FALSE(isPseudoTerminalNumber("COM1"));
+}
+
 // ---------------------------------------------------------------- deadline loop
 
 // A line on a fake clock: bytes arrive at set times; a step takes what has

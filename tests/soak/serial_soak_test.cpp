@@ -11,6 +11,7 @@
 #include "controller/tessivane_controller.h"
 #include "gui/build_panel.h"
 #include "gui/screen_display.h"
+#include "platform/inotify_device_watch.h"
 #include "platform/serial_port_lib.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
@@ -70,6 +71,7 @@ class SerialSoak : public ::testing::Test {
         ControllerDeps deps(port, settings, clock, boxes);
         deps.buildPanel = buildPanel;
         deps.linkMode = LinkMode::Serial;
+        deps.deviceWatch = &deviceWatch;
         controller = std::make_unique<TessivaneController>(std::move(deps));
     }
 
@@ -101,14 +103,15 @@ class SerialSoak : public ::testing::Test {
         ++tally.dumpsDecoded;
     }
 
-    // Half a dump, then the line drops: the program lets the port go, and
-    // the user opens it again once the unit is back behind the same link.
-    void reopenAfterHangUp(const std::string& what) {
+    // Half a dump, then the line drops and the unit is back at once behind
+    // the same link: the program opens it again by itself and asks for the
+    // screen, whose dump is the only one shown.
+    void expectReturnAfterHangUp(const std::string& what) {
         ASSERT_TRUE(waitFor([&] { return server->linesOpened() > linesBefore; }, kAnswerLimit))
             << what << ": the unit never hung up";
-        ASSERT_TRUE(waitFor([&] { return !port.isOpen(); }, kAnswerLimit))
-            << what << ": the program kept a dead port";
-        ASSERT_TRUE(openSerialLink(port, settings, boxes)) << what;
+        expectDumpShown(what + ", the screen asked for on the link's return");
+        EXPECT_EQ(display().imagesInstalled(), installsBefore + 1)
+            << what << ": the half dump was shown";
     }
 
     void runCycle(const SoakFault& fault) {
@@ -132,7 +135,7 @@ class SerialSoak : public ::testing::Test {
         if (sim::carriesWholeDump(fault.mode) || askedAgain) {
             expectDumpShown(what);
         } else if (fault.mode == Misbehaviour::CloseMidDump) {
-            reopenAfterHangUp(what);
+            expectReturnAfterHangUp(what);
         } else if (fault.mode == Misbehaviour::WrongSizeField) {
             ASSERT_TRUE(waitFor([&] { return boxes.count(kUnexpectedScreenData) > refusedBefore; },
                                 kAnswerLimit))
@@ -147,8 +150,7 @@ class SerialSoak : public ::testing::Test {
                 EXPECT_TRUE(displayShowsScreen(display(), lastGood)) << what;
             }
         }
-        if (fault.mode == Misbehaviour::WrongSizeField ||
-            fault.mode == Misbehaviour::CloseMidDump) {
+        if (fault.mode == Misbehaviour::WrongSizeField) {
             EXPECT_EQ(display().imagesInstalled(), installsBefore)
                 << what << ": a bad dump was shown";
         }
@@ -161,6 +163,7 @@ class SerialSoak : public ::testing::Test {
     AppSettings settings;
     SteadyWaitClock clock;
     CountingMessageBox boxes;
+    InotifyDeviceWatch deviceWatch;
     std::unique_ptr<TessivaneController> controller;
 
     SoakTally tally;

@@ -38,6 +38,7 @@ void FakeSerialPort::queueIncoming(const Bytes& chunk) {
 void FakeSerialPort::setOpenState(bool open) {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = open;
+    gone_ = gone_ && !open;  // a fresh open is a fresh device
     changed_.notify_all();
 }
 
@@ -146,6 +147,13 @@ void FakeSerialPort::setter(const std::string& event) {
 
 void FakeSerialPort::setPort(const std::string& name) {
     setter("port " + name);
+    std::lock_guard lock(mutex_);
+    portName_ = name;
+}
+
+std::string FakeSerialPort::portName() const {
+    std::lock_guard lock(mutex_);
+    return portName_;
 }
 void FakeSerialPort::setBaudrate(std::uint32_t baud) {
     setter("baud " + std::to_string(baud));
@@ -303,6 +311,31 @@ std::vector<std::string> RecordingMessageBox::captions() const {
 
 void RecordingSysexOut::sendSysex(const std::uint8_t* data, std::size_t size) {
     log_.add("sysex " + hexOf(data, size));
+}
+
+void FakeDeviceWatch::waitForChange(const std::string& devicePath, std::chrono::milliseconds) {
+    std::unique_lock lock(mutex_);
+    paths_.push_back(devicePath);
+    changed_.wait(lock, [this] { return signalled_; });
+    signalled_ = false;
+}
+
+void FakeDeviceWatch::deviceChanged() {
+    {
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
+    }
+    changed_.notify_all();
+}
+
+int FakeDeviceWatch::waits() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(paths_.size());
+}
+
+std::vector<std::string> FakeDeviceWatch::paths() const {
+    std::lock_guard lock(mutex_);
+    return paths_;
 }
 
 }  // namespace tessivane::testing

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_watch.h"
 #include "platform/message_box.h"
 #include "platform/serial_port.h"
 #include "platform/sysex_out.h"
@@ -66,6 +67,7 @@ class FakeSerialPort : public SerialPort {
     void abortWaits(bool on) override;
     int inputWaitCount() const;
     void setPort(const std::string& name) override;
+    std::string portName() const override;
     void setBaudrate(std::uint32_t baud) override;
     void setBytesize(int dataBits) override;
     void setParity(Parity parity) override;
@@ -89,6 +91,7 @@ class FakeSerialPort : public SerialPort {
     std::deque<Bytes> incoming_;
     std::vector<Bytes> writes_;
     int flushes_ = 0;
+    std::string portName_;
 };
 
 // A clock that moves only when waited on: every timed wait is noted in the
@@ -126,6 +129,23 @@ class TimedClock : public SteadyWaitClock {
   private:
     mutable std::mutex mutex_;
     std::vector<int> waits_;
+};
+
+// A device folder that changes only when the test says so: each wait blocks
+// until deviceChanged() or wake(), whatever its time limit.
+class FakeDeviceWatch : public DeviceWatch {
+  public:
+    void waitForChange(const std::string& devicePath, std::chrono::milliseconds limit) override;
+    void wake() override { deviceChanged(); }
+    void deviceChanged();
+    int waits() const;
+    std::vector<std::string> paths() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool signalled_ = false;
+    std::vector<std::string> paths_;
 };
 
 class RecordingMessageBox : public MessageBox {

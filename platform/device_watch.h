@@ -1,0 +1,25 @@
+// Waiting for a device node to come back: a USB-serial adapter plugged in
+// again, a bridge switched on, a link re-pointed at a new pseudo-terminal.
+// The waiting thread sleeps until something changes beside the device or a
+// time limit passes, so a program that waits for a pulled adapter costs
+// nothing between attempts.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace tessivane {
+
+class DeviceWatch {
+  public:
+    virtual ~DeviceWatch() = default;
+    // Blocks until an entry is created, moved in or changes its permissions
+    // in the folder that holds `devicePath`, `limit` has passed, or wake() is
+    // called. A return says only "worth another try": the caller tries to
+    // open the device and decides.
+    virtual void waitForChange(const std::string& devicePath, std::chrono::milliseconds limit) = 0;
+    // Ends the wait in progress, or the next one if none is. Any thread.
+    virtual void wake() = 0;
+};
+
+}  // namespace tessivane
