@@ -5,9 +5,9 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cctype>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +16,7 @@
 #include "protocol/key_table.h"
 #include "protocol/messages.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/stamped_line.h"
 
 namespace tessivane::testing {
 namespace {
@@ -173,9 +174,15 @@ TEST(TrafficLogFile, LinesFromManyThreadsStayWhole) {
     }
     const Lines lines = linesOf(contentsOf(path));
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLinesEach));
-    const std::regex whole(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} -> key \w+)");
     for (const std::string& line : lines) {
-        ASSERT_TRUE(std::regex_match(line, whole)) << line;
+        const auto stamped = splitStampedLine(line);
+        ASSERT_TRUE(stamped) << line;
+        ASSERT_TRUE(stamped->meaning.starts_with("-> key ")) << line;
+        const std::string_view key = std::string_view(stamped->meaning).substr(7);
+        ASSERT_FALSE(key.empty()) << line;
+        for (const char c : key) {
+            ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << line;
+        }
     }
 }
 

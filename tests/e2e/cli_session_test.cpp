@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/cli/cli_session.h"
@@ -18,6 +17,7 @@
 #include "sim/screen_text.h"
 #include "sim/simulated_unit.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/stamped_line.h"
 #include "tests/support/wait_for.h"
 
 namespace tessivane::cli {
@@ -219,7 +219,6 @@ TEST_F(CliSession, TrafficLogTellsTheSessionLineByLine) {
          {{"screen", "--ascii"}},
          {link, "-> screen request", "<- dump of 3872 bytes", "<- dump of 3872 bytes"}},
     };
-    const std::regex stamped(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) (.*))");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         unit.setMisbehaviour(c.misbehaviour);
@@ -234,13 +233,12 @@ TEST_F(CliSession, TrafficLogTellsTheSessionLineByLine) {
         Lines meanings;
         std::string lastStamp;
         for (std::string line; std::getline(file, line);) {
-            std::smatch parts;
             if (line.starts_with("# ")) {
                 meanings.push_back(line);
-            } else if (std::regex_match(line, parts, stamped)) {
-                EXPECT_GE(parts[1].str(), lastStamp) << line;
-                lastStamp = parts[1].str();
-                meanings.push_back(parts[2].str());
+            } else if (const auto stamped = testing::splitStampedLine(line)) {
+                EXPECT_GE(stamped->stamp, lastStamp) << line;
+                lastStamp = stamped->stamp;
+                meanings.push_back(stamped->meaning);
             } else {
                 ADD_FAILURE() << "not a line of the log: " << line;
             }
