@@ -4,6 +4,14 @@
 
 namespace tessivane {
 
+void passThrough(const double* const* inputs, double** outputs, int frames) {
+    for (int channel = 0; channel < 2; ++channel) {
+        for (int frame = 0; frame < frames; ++frame) {
+            outputs[channel][frame] = inputs[channel][frame];
+        }
+    }
+}
+
 void runAudioCallback(AudioCallbackState& state, const AudioProcessor& process,
                       double* const* outputs, const double* const* inputs, unsigned frames,
                       bool underflow, std::ostream& log) {

@@ -16,6 +16,11 @@ inline constexpr const char* kStreamUnderflowText = "Stream underflow detected!"
 using AudioProcessor =
     std::function<void(const double* const* inputs, double** outputs, int frames)>;
 
+// The program's own processing: the two input channels to the two output
+// channels unchanged. It touches nothing but its buffers, so the audio thread
+// never waits on another.
+void passThrough(const double* const* inputs, double** outputs, int frames);
+
 // Set at each stream start on the GUI thread while no stream runs; from then
 // on only the audio thread touches it.
 struct AudioCallbackState {

@@ -15,9 +15,14 @@ HotKeyInput::HotKeyInput(const AppSettings& settings)
 HotKeyPollerDeps HotKeyInput::pollerDeps() {
     HotKeyPollerDeps deps(config_, settings_.hotkeysEnabled, marks_);
     deps.programInFront = [this] { return programInFront(); };
-    deps.pressPanelKey = [this](int paramIndex) {
+    // The poll thread runs the poller: the key joins the queue behind the
+    // press being sent, and its area flashes on the GUI thread.
+    deps.pressPanelKey = [this](int key) {
         if (TessivaneController* controller = controller_.load()) {
-            controller->pressPanelKey(paramIndex);
+            controller->press(key);
+            if (showPress_) {
+                showPress_(key);
+            }
         }
     };
     return deps;
@@ -51,7 +56,9 @@ std::function<void()> HotKeyInput::pollHook() {
     return [this] { poller_.pollHotKeys(); };
 }
 
-void HotKeyInput::startListening(TessivaneController& controller) {
+void HotKeyInput::startListening(TessivaneController& controller,
+                                 std::function<void(int key)> showPress) {
+    showPress_ = std::move(showPress);
     controller_.store(&controller);
     if (!windows_) {
         windows_ = std::make_unique<QtKeySource>(*this);

@@ -44,7 +44,8 @@ class HotKeyInput : public KeySink {
     // What the controller's poll thread runs for a hot-key event.
     std::function<void()> pollHook();
     // Key events start waking the controller. Needs the QApplication.
-    void startListening(TessivaneController& controller);
+    // `showPress` hears of each key a hot-key pressed, on the poll thread.
+    void startListening(TessivaneController& controller, std::function<void(int key)> showPress);
     // No key event reaches the controller after this returns.
     void stopListening();
 
@@ -70,6 +71,7 @@ class HotKeyInput : public KeySink {
     KeyMarks marks_;
     HotKeyPoller poller_;
     std::atomic<TessivaneController*> controller_{nullptr};
+    std::function<void(int key)> showPress_;  // set before controller_
     std::unique_ptr<QtKeySource> windows_;
     std::unique_ptr<X11RawKeySource> global_;
     bool saidFrontOnly_ = false;

@@ -17,9 +17,9 @@
 
 namespace tessivane {
 
-MainWindow::MainWindow(TessivaneController& controller, AppSettings& settings,
+MainWindow::MainWindow(Panel& panel, AppSettings& settings,
                        std::optional<std::filesystem::path> settingsPath)
-    : controller_(controller),
+    : controls_(panel),
       settings_(settings),
       settingsPath_(std::move(settingsPath)),
       screenImages_(*this, [this]() -> std::optional<ScreenImage> {
@@ -31,15 +31,14 @@ MainWindow::MainWindow(TessivaneController& controller, AppSettings& settings,
     for (const auto& [id, item] : actions_) {
         connect(item, &QAction::triggered, this, [this, id = id] { triggerCommand(id); });
     }
-    panel_ = new PanelWidget(*controller_.graphics(), this);
+    panel_ = new PanelWidget(controls_.graphics(), this);
     setCentralWidget(panel_);
     // The window is always exactly the menu bar over the GUI; the user cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (DisplayScreenCheckbox* checkbox = displayCheckbox()) {
         checkbox->setScreenUpdateHook([this](bool on) { setChecked(kCmdScreenUpdateEnabled, on); });
     }
-    controller_.editorOpened();
-    if (IPlugGUIResize* resize = controller_.graphics()->guiResize()) {
+    if (IPlugGUIResize* resize = controls_.graphics().guiResize()) {
         resize->applyScaleAgain();
     }
 }
@@ -56,19 +55,11 @@ QAction* MainWindow::action(int id) const {
 }
 
 DisplayScreenCheckbox* MainWindow::displayCheckbox() const {
-    IGraphics* graphics = controller_.graphics();
-    if (graphics == nullptr) {
-        return nullptr;
-    }
-    return graphics->controlAs<DisplayScreenCheckbox>(controller_.panelIndices().displayCheckbox);
+    return &controls_.screenSwitch();
 }
 
 ScreenBitmapDisplay* MainWindow::screenDisplay() const {
-    IGraphics* graphics = controller_.graphics();
-    if (graphics == nullptr) {
-        return nullptr;
-    }
-    return graphics->controlAs<ScreenBitmapDisplay>(controller_.panelIndices().screenDisplay);
+    return &controls_.screenDisplay();
 }
 
 void MainWindow::applyStartupCheckMarks() {

@@ -11,7 +11,7 @@
 #include "app/main_menu.h"
 #include "app/screen_image_commands.h"
 #include "controller/app_settings.h"
-#include "controller/tessivane_controller.h"
+#include "gui/panel.h"
 
 namespace tessivane {
 
@@ -22,7 +22,7 @@ class ScreenBitmapDisplay;
 class MainWindow : public QMainWindow {
   public:
     // `settingsPath` empty: commands change the settings in memory only.
-    MainWindow(TessivaneController& controller, AppSettings& settings,
+    MainWindow(Panel& panel, AppSettings& settings,
                std::optional<std::filesystem::path> settingsPath);
     ~MainWindow() override;
 
@@ -83,7 +83,7 @@ class MainWindow : public QMainWindow {
     DisplayScreenCheckbox* displayCheckbox() const;
     ScreenBitmapDisplay* screenDisplay() const;
 
-    TessivaneController& controller_;
+    Panel& controls_;  // the panel's framework objects, shown by panel_
     AppSettings& settings_;
     std::optional<std::filesystem::path> settingsPath_;
     PanelWidget* panel_ = nullptr;

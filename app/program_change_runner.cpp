@@ -1,49 +1,33 @@
 #include "app/program_change_runner.h"
 
-#include <system_error>
-
 namespace tessivane {
 
-ProgramChangeRunner::ProgramChangeRunner(Sequence sequence, HotKeySuspension& hotKeys)
-    : sequence_(std::move(sequence)), hotKeys_(hotKeys) {}
-
-ProgramChangeRunner::~ProgramChangeRunner() {
-    join();
-}
+ProgramChangeRunner::ProgramChangeRunner(Queue queue, HotKeySuspension& hotKeys)
+    : queue_(std::move(queue)),
+      hotKeys_(hotKeys),
+      self_(std::make_shared<ProgramChangeRunner*>(this)) {}
 
 bool ProgramChangeRunner::start(std::string typedNumber) {
-    if (isRunning()) {
+    if (running_) {
         return false;
     }
+    running_ = true;
     hold_ = hotKeys_.hold();
-    try {
-        worker_ = std::thread([this, number = std::move(typedNumber)] {
-            sequence_(number);
-            mailbox_.post([this] {
-                settle();
-                if (finished_) {
-                    finished_();
-                }
-            });
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: nothing was sent, and GO stays usable.
-        hold_.release();
-        return false;
-    }
+    std::weak_ptr<ProgramChangeRunner*> self = self_;
+    queue_(typedNumber, [self] {
+        if (const auto runner = self.lock()) {
+            (*runner)->ended();
+        }
+    });
     return true;
 }
 
-void ProgramChangeRunner::join() {
-    settle();
-}
-
-// The worker has posted its last word or is about to: the join is short.
-void ProgramChangeRunner::settle() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+void ProgramChangeRunner::ended() {
+    running_ = false;
     hold_.release();
+    if (finished_) {
+        finished_();
+    }
 }
 
 }  // namespace tessivane

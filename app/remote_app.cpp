@@ -7,10 +7,11 @@
 
 #include <cstdlib>
 
+#include "app/audio_callback.h"
 #include "app/settings_store.h"
 #include "controller/serial_link.h"
-#include "gui/build_panel.h"
 #include "gui/gui_scale_file.h"
+#include "protocol/program_change.h"
 #include "platform/debug_trace.h"
 #include "platform/rtaudio_backend.h"
 #include "platform/rtmidi_ports.h"
@@ -154,17 +155,40 @@ void RemoteApp::saveSettings() {
 void RemoteApp::initializeDevicesAndController() {
     audioSetup_.createAudioApi();
     audioSetup_.listAudioDevices();
+    midiInput_ = std::make_unique<MidiInputHandOver>(
+        [this](const std::uint8_t* bytes, std::size_t size) { midiReceiver_.receive(bytes, size); });
     midiSetup_.openMidiClients(openMidiClientsByEnvironment(),
                                [this](double, const std::uint8_t* bytes, std::size_t size) {
-                                   midiReceiver_.receive(bytes, size);
+                                   midiInput_->push(bytes, size);
                                });
     midiSetup_.listMidiPorts();
     logLink();
-    ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
+    PanelActions actions;
+    actions.press = [this](int key) {
+        if (controller_) {
+            controller_->press(key);
+        }
+    };
+    actions.requestScreen = [this] {
+        if (controller_) {
+            controller_->scheduleScreenRequest(0);
+        }
+    };
+    actions.screenSwitched = [this] {
+        if (controller_) {
+            controller_->screenUpdateSwitched();
+        }
+    };
     // GuiScale.ini sits beside settings.ini; the demo keeps its scale in memory.
-    deps.buildPanel = panelBuilderWithScaleFile(
-        settingsPath_ ? std::optional(settingsPath_->parent_path() / kGuiScaleFileName)
-                      : std::nullopt);
+    if (settingsPath_) {
+        panel_ = std::make_unique<Panel>(
+            std::move(actions),
+            std::make_unique<GuiScaleFile>(settingsPath_->parent_path() / kGuiScaleFileName));
+    } else {
+        panel_ = std::make_unique<Panel>(std::move(actions));
+    }
+    ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
+    deps.targets = panel_->targets();
     deps.linkMode = linkMode_;
     deps.sysexOut = midiSetup_.output();
     deps.midiOut = midiSetup_.output();
@@ -173,16 +197,18 @@ void RemoteApp::initializeDevicesAndController() {
     deps.midiAnswerOverdue = [this] { mailbox_.post([this] { midiLinkWatch_.answerOverdue(); }); };
     deps.trafficLog = trafficLog_;
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
-    hotKeys_.startListening(*controller_);
+    hotKeys_.startListening(*controller_, [this](int key) {
+        mailbox_.post([this, key] {
+            if (panel_) {
+                panel_->flashKey(key);
+            }
+        });
+    });
     midiReceiver_.setTarget(controller_.get());
     midiSetup_.selectMidiInput();
     midiSetup_.selectMidiOutput();
     controller_->setMidiInputName(settings_.midiInDevice.str());
-    TessivaneController* controller = controller_.get();
-    audioSetup_.setProcessor(
-        [controller](const double* const* inputs, double** outputs, int frames) {
-            controller->processAudio(inputs, outputs, frames);
-        });
+    audioSetup_.setProcessor(passThrough);
     if (settings_.disableOutput == 0) {
         audioSetup_.restartAudio();
     }
@@ -195,7 +221,7 @@ void RemoteApp::logLink() {
 }
 
 void RemoteApp::openMainWindow() {
-    window_ = std::make_unique<MainWindow>(*controller_, settings_, settingsPath_);
+    window_ = std::make_unique<MainWindow>(*panel_, settings_, settingsPath_);
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
     window_->setSetupHandler([this] { runPreferences(); });
     window_->setSaveHandler([this] { saveSettings(); });
@@ -220,9 +246,11 @@ PreferencesContext RemoteApp::preferencesContext() {
             logLink();
         }
     };
+    // The serial worker owns the port: the open is handed to it, and a
+    // failure comes back as a box while the dialog stays usable.
     context.openSerialLink = [this] {
         logLink();
-        openSerialLink(serialPort_, settings_, messageBoxes_);
+        controller_->openSerialLink(serialLineSettings(settings_));
     };
     context.saveSettings = [this] { saveSettings(); };
     return context;
@@ -257,9 +285,11 @@ void RemoteApp::openProgramChange() {
         return;
     }
     if (!programChanges_) {
-        TessivaneController* controller = controller_.get();
         programChanges_ = std::make_unique<ProgramChangeRunner>(
-            [controller](const std::string& number) { controller->runProgramChange(number); },
+            [this](const std::string& number, std::function<void()> ended) {
+                controller_->run(programChangeSteps(number),
+                                 [this, ended] { mailbox_.post(ended); });
+            },
             hotKeySuspension_);
     }
     programChangeWindow_ =
@@ -294,23 +324,26 @@ void RemoteApp::shutDown() {
         return;
     }
     shutDown_ = true;
-    // The audio callback calls into the controller: it ends first.
     audioSetup_.stopAudioStream();
     hotKeys_.stopListening();
     messageBoxes_.shutdown();
     // A check still running is stopped, not waited for.
     updateCheck_.reset();
-    // A program change running on its own thread ends within a step once the
-    // controller's waits end, and is joined while the controller still exists.
-    if (programChanges_ && programChanges_->isRunning()) {
+    // A program change under way ends within a step.
+    if (controller_) {
         controller_->beginShutdown();
-        programChanges_->join();
     }
     window_.reset();
     programChanges_.reset();
+    // No MIDI call reaches the hand-over once the ports are closed, and none
+    // reaches the controller once its worker has stopped.
     midiSetup_.closePorts();
+    if (midiInput_) {
+        midiInput_->stop();
+    }
     midiReceiver_.setTarget(nullptr);
     controller_.reset();
+    panel_.reset();
     if (demoServer_) {
         demoServer_->stop();
     }

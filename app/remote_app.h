@@ -27,7 +27,9 @@
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
 #include "controller/traffic_log.h"
+#include "gui/panel.h"
 #include "platform/inotify_device_watch.h"
+#include "platform/midi_input_queue.h"
 #include "platform/qt/gui_thread_mailbox.h"
 #include "platform/qt/qt_message_box_service.h"
 #include "platform/serial_port_lib.h"
@@ -80,6 +82,7 @@ class RemoteApp {
 
     MainWindow* mainWindow() const { return window_.get(); }
     TessivaneController* controller() const { return controller_.get(); }
+    Panel* panel() const { return panel_.get(); }
     QtMessageBoxService& messageBoxes() { return messageBoxes_; }
     const AppSettings& settings() const { return settings_; }
     const std::optional<std::filesystem::path>& settingsPath() const { return settingsPath_; }
@@ -132,10 +135,13 @@ class RemoteApp {
     LibSerialPort serialPort_;
     // The serial worker waits on it for a vanished device to come back.
     InotifyDeviceWatch deviceWatch_;
-    // Outlives the set-up, whose MIDI input calls it until the set-up is gone.
+    // Outlives the hand-over, whose worker calls it until it stops.
     SysexReceiver midiReceiver_;
+    // The MIDI input's callback only copies into it; its worker decodes.
+    std::unique_ptr<MidiInputHandOver> midiInput_;
     MidiSetup midiSetup_;
-    // Brings the poll thread's news of an overdue MIDI answer to the GUI thread.
+    // Brings the worker threads' news (an overdue MIDI answer, a hot-key's
+    // press, a program change's end) to the GUI thread.
     GuiThreadMailbox mailbox_;
     MidiLinkWatch midiLinkWatch_;
     AudioSetup audioSetup_;
@@ -146,9 +152,11 @@ class RemoteApp {
     SteadyWaitClock clock_;
     std::unique_ptr<sim::SimulatedUnit> demoUnit_;
     std::unique_ptr<sim::PtyUnitServer> demoServer_;
+    // The controller reports to the panel's targets: the panel outlives it.
+    std::unique_ptr<Panel> panel_;
     std::unique_ptr<TessivaneController> controller_;
     std::unique_ptr<MainWindow> window_;
-    // Outlives the window and its dialog; its sequence ends before the controller.
+    // Outlives the window and its dialog.
     std::unique_ptr<ProgramChangeRunner> programChanges_;
     QPointer<ProgramChangeDialog> programChangeWindow_;
     std::unique_ptr<UpdateCheckCommand> updateCheck_;

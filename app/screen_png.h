@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tessivane {
 

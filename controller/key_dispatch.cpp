@@ -1,48 +1,57 @@
-// From a queued press to bytes on the link, and the screen refresh that follows.
+// From a queued press or sequence to bytes on the link, and the screen
+// refresh that follows.
 #include <cstdint>
 #include <exception>
+#include <string>
 
+#include "controller/link_timing.h"
 #include "controller/tessivane_controller.h"
+#include "controller/user_messages.h"
 #include "platform/debug_trace.h"
+#include "protocol/key_table.h"
 #include "protocol/messages.h"
-#include "protocol/program_change.h"
 
 namespace tessivane {
 
-bool TessivaneController::sendKeys(int keyIndex, std::uint32_t keyStateWord) {
+void TessivaneController::sendSysex(std::span<const std::uint8_t> message) {
+    if (sysexOut_ != nullptr) {
+        sysexOut_->sendSysex(message.data(), message.size());
+    }
+}
+
+bool TessivaneController::sendTableKey(int key) {
     if (isLinkAway()) {
         debugTrace("A key was not sent: the link to the unit is away");
         return false;
     }
+    const KeyInfo& info = kKeyTable.at(key);
+    const KeyMessage message =
+        buildKeyMessage(keyStateWordFor(info.singleBit, info.singleBit >= 0 ? 0 : info.word));
     try {
-        const KeyMessage message = buildKeyMessage(keyStateWordFor(keyIndex, keyStateWord));
         switch (linkMode()) {
             case LinkMode::Serial: {
-                const std::size_t written = port_.write(message.data(), message.size());
+                std::size_t written = 0;
+                {
+                    std::lock_guard lock(portMutex_);
+                    written = port_.write(message.data(), message.size());
+                }
                 traffic_.sent({message.data(), written});
                 break;
             }
             case LinkMode::Sysex:
-                sendSysex(message.data(), message.size());
+                sendSysex(message);
                 traffic_.sent(message);
                 break;
             case LinkMode::None:
                 break;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        debugTrace(std::string("Sending a key: ") + error.what());
         showMessage(kProblemCommunicating);
         return false;
     }
     pauseMs(kKeyMessagePauseMs);
     return true;
-}
-
-bool TessivaneController::sendTableKey(int paramIndex) {
-    const KeyInfo& key = kKeyTable.at(paramIndex);
-    if (key.singleBit >= 0) {
-        return sendKeys(key.singleBit, 0);
-    }
-    return sendKeys(0, key.word);
 }
 
 bool TessivaneController::sendScreenRequest() {
@@ -51,10 +60,14 @@ bool TessivaneController::sendScreenRequest() {
     }
     try {
         if (linkMode() == LinkMode::Serial) {
-            const std::size_t written = port_.write(kScreenRequest.data(), kScreenRequest.size());
+            std::size_t written = 0;
+            {
+                std::lock_guard lock(portMutex_);
+                written = port_.write(kScreenRequest.data(), kScreenRequest.size());
+            }
             traffic_.sent({kScreenRequest.data(), written});
         } else {
-            sendSysex(kScreenRequest.data(), kScreenRequest.size());
+            sendSysex(kScreenRequest);
             traffic_.sent(kScreenRequest);
         }
         if (linkMode() != LinkMode::None) {
@@ -63,13 +76,14 @@ bool TessivaneController::sendScreenRequest() {
         }
         wake_.notify_all();  // the poll thread now also waits for the answer
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        debugTrace(std::string("Sending a screen request: ") + error.what());
         showMessage(kErrorSendingScreenRequest);
         return false;
     }
 }
 
-void TessivaneController::requestScreen(int extraDelayMs) {
+void TessivaneController::requestScreenNow(int extraDelayMs) {
     if (!isScreenUpdateOn()) {
         return;
     }
@@ -78,8 +92,9 @@ void TessivaneController::requestScreen(int extraDelayMs) {
     }
 }
 
-bool TessivaneController::refreshFollows(const KeyInfo& key) const {
-    switch (key.group) {
+bool TessivaneController::refreshFollows(int key) const {
+    const KeyInfo& info = kKeyTable[key];
+    switch (info.group) {
         case UpdateGroup::NoKey:
         case UpdateGroup::Never:
             return false;
@@ -90,39 +105,44 @@ bool TessivaneController::refreshFollows(const KeyInfo& key) const {
     }
     // The groups with a setting are numbered in the order of kScreenUpdateFlags.
     const auto flag =
-        static_cast<std::size_t>(key.group) - static_cast<std::size_t>(UpdateGroup::Numbers);
+        static_cast<std::size_t>(info.group) - static_cast<std::size_t>(UpdateGroup::Numbers);
     return (settings_.*kScreenUpdateFlags.at(flag)).get() != 0;
 }
 
 // A key that could not be sent plans no screen request: the user has just
 // been told the link failed, and a second box for the request would only
 // stack on the first.
-void TessivaneController::serviceNextPendingKey(int paramIndex) {
-    const KeyInfo& key = kKeyTable[paramIndex];
-    const bool sent = sendTableKey(paramIndex);
+void TessivaneController::sendQueuedKey(int key) {
+    const bool sent = sendTableKey(key);
     const bool wantsScreen = sent && refreshFollows(key) && isScreenUpdateOn();
     std::lock_guard lock(pollMutex_);
-    schedule_.keySent(clock_.now(), wantsScreen, key.extraDelayMs,
+    schedule_.keySent(clock_.now(), wantsScreen, kKeyTable[key].extraDelayMs,
                       settings_.screenRequestDelay.get());
 }
 
-void TessivaneController::runProgramChange(std::string_view typedNumber) {
-    for (const ProgramChangeStep& step : programChangeSteps(typedNumber)) {
+// On the poll thread, so the queue waits behind it: presses made meanwhile go
+// out after its last step, in the order they were made.
+void TessivaneController::runSequence(const Sequence& sequence) {
+    for (const SequenceStep& step : sequence) {
         if (isStopping()) {
             return;
         }
         switch (step.kind) {
-            case ProgramChangeStep::Kind::Key:
-                sendTableKey(step.value);
+            case SequenceStep::Kind::Key:
+                if (step.value >= kFirstKeyIndex && step.value < kParameterCount) {
+                    sendTableKey(step.value);
+                }
                 break;
-            case ProgramChangeStep::Kind::Pause:
+            case SequenceStep::Kind::Pause:
                 pauseMs(step.value);
                 break;
-            case ProgramChangeStep::Kind::ScreenRequest:
-                requestScreen(step.value);
+            case SequenceStep::Kind::ScreenRequest:
+                requestScreenNow(step.value);
                 break;
         }
     }
+    std::lock_guard lock(pollMutex_);
+    schedule_.sequenceRan(clock_.now());
 }
 
 }  // namespace tessivane

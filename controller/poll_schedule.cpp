@@ -10,16 +10,40 @@ int screenRequestWaitMs(int extraDelayMs, std::int32_t screenRequestDelayMs) {
     return static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max()));
 }
 
-bool PollSchedule::queuePress(int paramIndex) {
-    if (presses_.size() >= kMaxQueuedPresses) {
+bool PollSchedule::queuePress(int key) {
+    if (queue_.size() >= kMaxQueuedPresses) {
         return false;
     }
-    presses_.push_back(paramIndex);
+    queue_.push_back({key, {}, {}});
     return true;
 }
 
-void PollSchedule::queueHighlightClear(int paramIndex, TimePoint at) {
-    highlightClears_.push_back({paramIndex, at});
+bool PollSchedule::queueSequence(Sequence sequence, std::function<void()> ended) {
+    if (queue_.size() >= kMaxQueuedPresses) {
+        return false;
+    }
+    queue_.push_back({-1, std::move(sequence), std::move(ended)});
+    return true;
+}
+
+std::vector<int> PollSchedule::queuedPresses() const {
+    std::vector<int> keys;
+    for (const Queued& entry : queue_) {
+        if (entry.key >= 0) {
+            keys.push_back(entry.key);
+            continue;
+        }
+        for (const SequenceStep& step : entry.sequence) {
+            if (step.kind == SequenceStep::Kind::Key) {
+                keys.push_back(step.value);
+            }
+        }
+    }
+    return keys;
+}
+
+void PollSchedule::sequenceRan(TimePoint now) {
+    nextKeyAt_ = now + std::chrono::milliseconds(kPollIntervalMs);
 }
 
 void PollSchedule::keySent(TimePoint now, bool wantsScreen, int extraDelayMs,
@@ -57,39 +81,43 @@ PollWork PollSchedule::next(TimePoint now) {
     using Kind = PollWork::Kind;
     if (hotKeyEvent_) {
         hotKeyEvent_ = false;
-        return {Kind::PollHotKeys};
+        PollWork work;
+        work.kind = Kind::PollHotKeys;
+        return work;
     }
     PollWork idle;
-    const auto earliestClear = std::min_element(
-        highlightClears_.begin(), highlightClears_.end(),
-        [](const HighlightClear& a, const HighlightClear& b) { return a.at < b.at; });
-    if (earliestClear != highlightClears_.end()) {
-        if (earliestClear->at <= now) {
-            const int paramIndex = earliestClear->paramIndex;
-            highlightClears_.erase(earliestClear);
-            return {Kind::ClearHighlight, paramIndex};
-        }
-        idle.wakeAt = earliestClear->at;
-    }
-    if (!presses_.empty()) {
+    if (!queue_.empty()) {
         if (nextKeyAt_ <= now) {
-            const int paramIndex = presses_.front();
-            presses_.pop_front();
-            return {Kind::SendKey, paramIndex};
+            Queued entry = std::move(queue_.front());
+            queue_.pop_front();
+            PollWork work;
+            if (entry.key >= 0) {
+                work.kind = Kind::SendKey;
+                work.key = entry.key;
+            } else {
+                work.kind = Kind::RunSequence;
+                work.sequence = std::move(entry.sequence);
+                work.sequenceEnded = std::move(entry.ended);
+            }
+            return work;
         }
         idle.wakeAt = std::min(idle.wakeAt, nextKeyAt_);
     } else if (screenWanted_) {
         if (screenDueAt_ <= now) {
             screenWanted_ = false;
             screenExtraDelayMs_ = 0;
-            return {Kind::SendScreenRequest};
+            PollWork work;
+            work.kind = Kind::SendScreenRequest;
+            return work;
         }
         idle.wakeAt = std::min(idle.wakeAt, screenDueAt_);
     }
     if (answerDueAt_) {
         if (*answerDueAt_ <= now) {
             answerDueAt_.reset();
-            return {Kind::ScreenUnanswered};
+            PollWork work;
+            work.kind = Kind::ScreenUnanswered;
+            return work;
         }
         idle.wakeAt = std::min(idle.wakeAt, *answerDueAt_);
     }
@@ -97,7 +125,7 @@ PollWork PollSchedule::next(TimePoint now) {
 }
 
 bool PollSchedule::isIdle() const {
-    return presses_.empty() && !screenWanted_ && !hotKeyEvent_ && highlightClears_.empty();
+    return queue_.empty() && !screenWanted_ && !hotKeyEvent_;
 }
 
 }  // namespace tessivane

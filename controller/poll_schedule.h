@@ -1,6 +1,7 @@
-// What the poll thread does next. Presses wait in one queue in the order they
-// were made; a key goes out at most once per poll interval, so the unit never
-// sees keys faster than it can act on them. A screen request wanted after a
+// What the poll thread does next. Presses and sequences wait in one queue in
+// the order they were made; a key goes out at most once per poll interval, so
+// the unit never sees keys faster than it can act on them, and a sequence goes
+// out whole, so nothing made meanwhile lands inside it. A screen request wanted after a
 // key waits out its delay, and a press that comes meanwhile folds it into the
 // burst: only the burst's last key asks for the screen, with the largest
 // extra delay any key of the burst wanted. Pure and single-threaded: the
@@ -11,10 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/wait_clock.h"
+#include "protocol/key_sequence.h"
 
 namespace tessivane {
 
@@ -22,7 +25,7 @@ using TimePoint = WaitClock::TimePoint;
 
 inline constexpr int kPollIntervalMs = 30;
 // Enough for any burst a hand or a hot-key repeat can make; past it the
-// newest presses are dropped rather than letting memory grow.
+// newest presses (and sequences) are dropped rather than letting memory grow.
 inline constexpr std::size_t kMaxQueuedPresses = 256;
 
 // The wait before a screen request: the stored delay is a signed number the
@@ -33,22 +36,25 @@ struct PollWork {
     enum class Kind {
         Idle,
         SendKey,
+        RunSequence,
         SendScreenRequest,
         PollHotKeys,
-        ClearHighlight,
         ScreenUnanswered,  // a screen request's answer is overdue
     };
     Kind kind = Kind::Idle;
-    int paramIndex = -1;                   // SendKey, ClearHighlight
+    int key = -1;                          // SendKey
+    Sequence sequence;                     // RunSequence
+    std::function<void()> sequenceEnded;   // RunSequence: called after its last step
     TimePoint wakeAt = WaitClock::kNever;  // Idle: when there is work again
 };
 
 class PollSchedule {
   public:
     // False when the queue is full: the press is dropped.
-    bool queuePress(int paramIndex);
-    // The pressed look of a key shown for a short press ends at `at`.
-    void queueHighlightClear(int paramIndex, TimePoint at);
+    bool queuePress(int key);
+    // The sequence waits its turn behind the presses made before it, like a
+    // press. False when the queue is full.
+    bool queueSequence(Sequence sequence, std::function<void()> ended);
     void noteHotKeyEvent() { hotKeyEvent_ = true; }
 
     // A key that went out at `now` leaves the next one waiting a poll
@@ -56,6 +62,8 @@ class PollSchedule {
     // adds its own request, with its extra delay, to the plan.
     void keySent(TimePoint now, bool wantsScreen, int extraDelayMs,
                  std::int32_t screenRequestDelayMs);
+    // A sequence ended at `now`: the next key waits a poll interval after it.
+    void sequenceRan(TimePoint now);
     // A screen request asked for outside a key (a double click, a short reply).
     void wantScreen(TimePoint now, int extraDelayMs, std::int32_t screenRequestDelayMs);
 
@@ -69,8 +77,9 @@ class PollSchedule {
     // Takes the next piece of work that is due at `now`, or says when to look again.
     PollWork next(TimePoint now);
 
-    std::vector<int> queuedPresses() const { return {presses_.begin(), presses_.end()}; }
-    // Nothing queued, planned or to clear. An awaited answer does not count:
+    // The keys of the presses waiting, oldest first; a sequence shows as its steps' keys.
+    std::vector<int> queuedPresses() const;
+    // Nothing queued or planned. An awaited answer does not count:
     // it is a watch on the unit, not work of the poll thread's own.
     bool isIdle() const;
 
@@ -78,17 +87,17 @@ class PollSchedule {
     void addToPlannedScreen(int extraDelayMs);
     void planScreenFrom(TimePoint now, std::int32_t screenRequestDelayMs);
 
-    std::deque<int> presses_;
+    struct Queued {
+        int key = -1;  // -1: the entry is a sequence
+        Sequence sequence;
+        std::function<void()> ended;
+    };
+    std::deque<Queued> queue_;
     TimePoint nextKeyAt_{};
     bool screenWanted_ = false;
     int screenExtraDelayMs_ = 0;
     TimePoint screenDueAt_{};
     bool hotKeyEvent_ = false;
-    struct HighlightClear {
-        int paramIndex;
-        TimePoint at;
-    };
-    std::vector<HighlightClear> highlightClears_;
     std::optional<TimePoint> answerDueAt_;
 };
 

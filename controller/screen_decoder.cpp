@@ -2,6 +2,8 @@
 #include <exception>
 
 #include "controller/tessivane_controller.h"
+#include "controller/user_messages.h"
+#include "platform/debug_trace.h"
 #include "protocol/screen_dump.h"
 
 namespace tessivane {
@@ -34,7 +36,7 @@ void TessivaneController::decodeScreenDump(const std::uint8_t* payload) {
     }
     try {
         const auto mono = decodeDumpPayload(payload);
-        ScreenImageTarget* display = screenDisplay_;
+        ScreenImageTarget* display = targets_.screen;
         if (display) {
             display->exchangeBusy(true);
         }
@@ -43,7 +45,8 @@ void TessivaneController::decodeScreenDump(const std::uint8_t* payload) {
             display->installImage(std::move(image));
         }
         setProgress(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        debugTrace(std::string("Decoding a screen dump: ") + error.what());
         showMessage(kUnexpectedDataError);
     }
 }

@@ -1,7 +1,7 @@
-// A decoded LCD image on its way from the dump decoder to the display.
+// A decoded LCD image on its way from the dump decoder to whoever shows it.
 #pragma once
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tessivane {
 

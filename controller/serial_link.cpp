@@ -1,29 +1,26 @@
 // The RS-232 side of the link: opening the port and collecting screen dumps.
 #include "controller/serial_link.h"
 
+#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "controller/link_timing.h"
 #include "controller/open_failure_text.h"
 #include "controller/tessivane_controller.h"
 #include "platform/debug_trace.h"
 #include "platform/port_name.h"
 #include "protocol/messages.h"
-#include "protocol/traffic_meaning.h"
 
 namespace tessivane {
 
 namespace {
+// Reads take only the bytes already waiting, so the read timeout never runs;
+// the write timeout bounds a write on a line that flow control holds up.
 constexpr SerialTimeouts kOpenTimeouts{kNoInterByteTimeout, 3000, 0, 3000, 0};
-constexpr auto kReceiveTimeoutMs = static_cast<std::uint32_t>(kScreenAnswerTimeout.count());
-constexpr SerialTimeouts kReceiveTimeouts{kNoInterByteTimeout, kReceiveTimeoutMs, 0,
-                                          kReceiveTimeoutMs, 0};
-// The line is quiet, and a transfer over, after this long without a byte.
-constexpr std::chrono::milliseconds kPauseBetweenReads{50};
 constexpr int kShortReplyExtraDelayMs = 500;
 
 // The leading decimal number of the text, like the C library's atoi.
@@ -59,40 +56,51 @@ FlowControl flowControlFromSetting(std::string_view text) {
     return fromSettingText(kFlowControlTexts, text, FlowControl::None);
 }
 
-bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox) {
-    std::string failure;
-    {
-        std::lock_guard<std::mutex> lock(port.linkLock());
-        try {
-            if (port.isOpen()) {
-                port.flush();
-                port.close();
-            }
-            port.setBytesize(static_cast<int>(leadingNumber(settings.dataBits.view())));
-            port.setBaudrate(leadingNumber(settings.baudRate.view()));
-            port.setParity(parityFromSetting(settings.parity.view()));
-            port.setFlowcontrol(flowControlFromSetting(settings.flowControl.view()));
-            port.setStopbits(stopBitsFromSetting(settings.stopBits.view()));
-            port.setPort(settings.serialPort.str());
-            port.setTimeout(kOpenTimeouts);
-            // Success is judged by asking whether the port is open; what the
-            // open threw only says why not.
-            std::string cause;
-            try {
-                port.open();
-            } catch (const std::exception& error) {
-                cause = openFailureCause(settings.serialPort.view(), error);
-            }
-            if (!port.isOpen()) {
-                failure = std::string(kFailedToOpenSerialPort) + "\n" +
-                          (cause.empty() ? openFailureCause(settings.serialPort.view()) : cause);
-            }
-        } catch (const std::exception&) {
-            failure = kErrorInitializingSerial;
+SerialLineSettings serialLineSettings(const AppSettings& settings) {
+    SerialLineSettings line;
+    line.port = settings.serialPort.str();
+    line.baudRate = leadingNumber(settings.baudRate.view());
+    line.dataBits = static_cast<int>(leadingNumber(settings.dataBits.view()));
+    line.parity = parityFromSetting(settings.parity.view());
+    line.stopBits = stopBitsFromSetting(settings.stopBits.view());
+    line.flowControl = flowControlFromSetting(settings.flowControl.view());
+    return line;
+}
+
+std::string reopenSerialPort(SerialPort& port, const SerialLineSettings& line) {
+    try {
+        if (port.isOpen()) {
+            port.flush();
+            port.close();
         }
+        port.setBytesize(line.dataBits);
+        port.setBaudrate(line.baudRate);
+        port.setParity(line.parity);
+        port.setFlowcontrol(line.flowControl);
+        port.setStopbits(line.stopBits);
+        port.setPort(line.port);
+        port.setTimeout(kOpenTimeouts);
+        // Success is judged by asking whether the port is open; what the
+        // open threw only says why not.
+        std::string cause;
+        try {
+            port.open();
+        } catch (const std::exception& error) {
+            cause = openFailureCause(line.port, error);
+        }
+        if (!port.isOpen()) {
+            return std::string(kFailedToOpenSerialPort) + "\n" +
+                   (cause.empty() ? openFailureCause(line.port) : cause);
+        }
+    } catch (const std::exception& error) {
+        debugTrace(std::string("Setting up the serial port: ") + error.what());
+        return kErrorInitializingSerial;
     }
-    // The box waits for the user; the link lock is already released so the
-    // serial worker is not held up meanwhile.
+    return {};
+}
+
+bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox) {
+    const std::string failure = reopenSerialPort(port, serialLineSettings(settings));
     if (!failure.empty()) {
         messageBox.show(kAppCaption, failure);
         return false;
@@ -100,41 +108,87 @@ bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& m
     return true;
 }
 
-// The worker sleeps until the port has bytes, the screen-update switch comes
-// on, the port is opened, or shutdown: an idle link costs nothing.
+// The worker sleeps until the port has bytes, the line goes quiet after some,
+// the screen-update switch comes on, an open is asked for, or shutdown: an
+// idle link costs nothing.
 void TessivaneController::serialThreadMain() {
     while (!isStopping()) {
-        if (isSerialLinkLost()) {
-            if (!reconnectSerialLink()) {
-                waitForSerialDevice();
-            }
-            continue;
-        }
-        if (!isScreenUpdateOn()) {
-            waitForScreenUpdateSwitch();
-            continue;
-        }
         try {
-            switch (port_.waitForInput(kWaitWithoutLimit)) {
+            applyPendingOpen();
+            if (isSerialLinkLost()) {
+                if (!reconnectSerialLink()) {
+                    waitForSerialDevice();
+                }
+                continue;
+            }
+            if (!isScreenUpdateOn()) {
+                waitForScreenUpdateSwitch();
+                continue;
+            }
+            const auto limit = reader_.heldBytes() > 0 ? kLineQuietPause : kWaitWithoutLimit;
+            switch (port_.waitForInput(limit)) {
                 case InputWait::Ready:
-                    serialWorkerPass();
+                    readWaitingBytes();
+                    break;
+                case InputWait::Timeout:
+                    lineWentQuiet();
                     break;
                 case InputWait::Gone:
                     serialPortGone();
                     break;
-                case InputWait::Timeout:
                 case InputWait::Woken:
                     break;
             }
-        } catch (const std::exception&) {
-            debugTrace("Error in Serial Thread");
+        } catch (const std::exception& error) {
+            debugTrace(std::string("Error in Serial Thread: ") + error.what());
         }
+    }
+}
+
+void TessivaneController::serialWorkerPass() {
+    try {
+        applyPendingOpen();
+        if (!port_.isOpen() || !isScreenUpdateOn()) {
+            return;
+        }
+        if (port_.available() > 0) {
+            readWaitingBytes();
+        } else {
+            lineWentQuiet();
+        }
+    } catch (const std::exception& error) {
+        debugTrace(std::string("Error in Serial Thread: ") + error.what());
+    }
+}
+
+// The user's open (Preferences, start-up) replaces whatever the line was
+// doing: bytes held from the old line mean nothing on the new one, and a wait
+// for a vanished device ends.
+void TessivaneController::applyPendingOpen() {
+    std::optional<SerialLineSettings> line;
+    {
+        std::lock_guard lock(pendingOpenMutex_);
+        line.swap(pendingOpen_);
+        openPending_.store(false);
+    }
+    if (!line) {
+        return;
+    }
+    reader_ = DumpStreamReader{};
+    std::string failure;
+    {
+        std::lock_guard lock(portMutex_);
+        failure = reopenSerialPort(port_, *line);
+        portName_ = line->port;
+    }
+    if (!failure.empty()) {
+        showMessage(failure);
     }
 }
 
 void TessivaneController::waitForScreenUpdateSwitch() {
     std::unique_lock lock(pollMutex_);
-    while (!isStopping() && !isScreenUpdateOn() && !isSerialLinkLost()) {
+    while (!isStopping() && !isScreenUpdateOn() && !isSerialLinkLost() && !openPending_.load()) {
         clock_.waitUntil(lock, wake_, WaitClock::kNever);
     }
 }
@@ -145,13 +199,16 @@ void TessivaneController::waitForScreenUpdateSwitch() {
 // and the mirror says so, where a message box would only stack up.
 void TessivaneController::serialPortGone() {
     debugTrace("The serial port is gone; waiting for it to come back");
+    std::string name;
     {
-        std::lock_guard<std::mutex> lock(port_.linkLock());
+        std::lock_guard lock(portMutex_);
         if (port_.isOpen()) {
             port_.close();
         }
+        name = portName_;
     }
-    if (linkMode() != LinkMode::Serial || isPseudoTerminalNumber(port_.portName())) {
+    reader_ = DumpStreamReader{};
+    if (linkMode() != LinkMode::Serial || isPseudoTerminalNumber(name)) {
         return;  // each press says once that the link is down
     }
     {
@@ -167,7 +224,7 @@ void TessivaneController::serialPortGone() {
 // change to MIDI, ends the wait as well.
 bool TessivaneController::reconnectSerialLink() {
     if (linkMode() == LinkMode::Serial) {
-        std::lock_guard<std::mutex> lock(port_.linkLock());
+        std::lock_guard lock(portMutex_);
         if (!port_.isOpen()) {
             try {
                 port_.open();
@@ -191,72 +248,53 @@ void TessivaneController::serialLinkBack() {
 
 void TessivaneController::waitForSerialDevice() {
     if (deviceWatch_ != nullptr) {
-        deviceWatch_->waitForChange(devicePathForPortName(port_.portName()), kReconnectRetry);
+        std::string name;
+        {
+            std::lock_guard lock(portMutex_);
+            name = portName_;
+        }
+        deviceWatch_->waitForChange(devicePathForPortName(name), kReconnectRetry);
     } else {
         pauseMs(static_cast<int>(kReconnectRetry.count()));
     }
 }
 
-void TessivaneController::serialWorkerPass() {
-    try {
-        {
-            std::lock_guard<std::mutex> lock(port_.linkLock());
-            if (!port_.isOpen() || !isScreenUpdateOn() || port_.available() == 0) {
-                return;
-            }
-            port_.setTimeout(kReceiveTimeouts);
+// Only the bytes already waiting: the worker never sits in a read, so an open,
+// the switch or shutdown reach it at its next wait.
+void TessivaneController::readWaitingBytes() {
+    const std::size_t waiting = port_.available();
+    if (waiting == 0) {
+        return;
+    }
+    std::vector<std::uint8_t> chunk;
+    port_.read(chunk, std::min(waiting, DumpStreamReader::kHeldLimit));
+    if (chunk.empty()) {
+        return;
+    }
+    noteAnswerBytes();
+    for (const StreamTransfer& transfer : reader_.receive(chunk)) {
+        traffic_.received(transfer.bytes, TransferLink::Serial);
+        if (transfer.end == TransferEnd::Dump) {
+            decodeScreenDump(transfer.dumpPayload().data());
         }
-        receiveSerialDump();
-    } catch (const std::exception&) {
-        debugTrace("Error in Serial Thread");
+    }
+    const int percent = reader_.dumpPercent();
+    if (percent > 0) {
+        setProgress(percent);
     }
 }
 
-// Reads until the line has been quiet for a pause, or at once when what came
-// holds a whole dump and nothing more is waiting.
-void TessivaneController::receiveSerialDump() {
-    std::vector<std::uint8_t> total;
-    bool started = false;
-    for (;;) {
-        std::vector<std::uint8_t> chunk;
-        {
-            std::lock_guard<std::mutex> lock(port_.linkLock());
-            if (port_.available() == 0) {
-                break;
-            }
-            port_.read(chunk, kDumpLength);
-        }
-        noteAnswerBytes();
-        if (!started && findFirstDumpStart(chunk)) {
-            setProgress(1);
-            started = true;
-        }
-        total.insert(total.end(), chunk.begin(), chunk.end());
-        if (started) {
-            setProgress(static_cast<int>(static_cast<double>(total.size()) / kDumpLength * 100.0));
-        }
-        if (isStopping() || (port_.available() == 0 && holdsWholeDumpAtLastStart(total))) {
-            break;
-        }
-        if (port_.waitForInput(kPauseBetweenReads) != InputWait::Ready) {
-            break;
-        }
+// A transfer that is no dump ends when the line goes quiet; after a short
+// reply the unit usually serves a fresh request.
+void TessivaneController::lineWentQuiet() {
+    const std::optional<StreamTransfer> transfer = reader_.lineQuiet();
+    if (!transfer) {
+        return;
     }
-    traffic_.received(total, TransferLink::Serial);
-
-    if (total.size() >= kDumpLength) {
-        const auto start = findLastDumpStart(total);
-        if (start && total.size() - (*start + kDumpStartBytes) >= kDumpPayloadMinimum) {
-            decodeScreenDump(total.data() + *start + kDumpStartBytes);
-        }
-    } else if (!total.empty()) {
-        {
-            std::lock_guard<std::mutex> lock(port_.linkLock());
-            port_.flush();
-        }
-        if (isShortReplyLength(total.size())) {
-            scheduleScreenRequest(kShortReplyExtraDelayMs);
-        }
+    traffic_.received(transfer->bytes, TransferLink::Serial);
+    setProgress(0);
+    if (transfer->isShortReply()) {
+        scheduleScreenRequest(kShortReplyExtraDelayMs);
     }
 }
 

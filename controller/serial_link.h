@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "controller/app_settings.h"
@@ -44,9 +46,25 @@ StopBits stopBitsFromSetting(std::string_view text);        // (two)
 Parity parityFromSetting(std::string_view text);            // (none)
 FlowControl flowControlFromSetting(std::string_view text);  // (none)
 
-// (Re)opens the port with the settings; true when it is open afterwards.
-// Failures end in a message box; one that fails to open reads
+// The serial fields of the settings, taken on the thread that owns them, so
+// that the thread that opens the port reads nothing shared.
+struct SerialLineSettings {
+    std::string port;
+    std::uint32_t baudRate = 0;
+    int dataBits = 0;
+    Parity parity = Parity::None;
+    StopBits stopBits = StopBits::Two;
+    FlowControl flowControl = FlowControl::None;
+};
+SerialLineSettings serialLineSettings(const AppSettings& settings);
+
+// (Re)opens the port with the settings, on the thread that owns the port.
+// Empty when it is open afterwards; otherwise what the user is told:
 // kFailedToOpenSerialPort, a line break, and the cause in plain words.
+std::string reopenSerialPort(SerialPort& port, const SerialLineSettings& line);
+
+// The same before any worker owns the port (start-up, the command line);
+// a failure ends in a message box. True when the port is open afterwards.
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox);
 
 }  // namespace tessivane

@@ -1,38 +1,34 @@
 #include "controller/tessivane_controller.h"
 
 #include <exception>
-#include <memory>
 
+#include "controller/link_timing.h"
+#include "controller/user_messages.h"
 #include "platform/debug_trace.h"
 #include "platform/port_name.h"
+#include "protocol/key_table.h"
 
 namespace tessivane {
 
 namespace {
-std::atomic<TessivaneController*> processController{nullptr};
 constexpr const char* kDisconnectedNoteEnd = " disconnected, waiting for it";
 NoTrafficLog noTrafficLog;
 }  // namespace
 
 TessivaneController::TessivaneController(ControllerDeps deps)
-    : IPlugBase(kParameterCount, deps.sysexOut),
-      port_(deps.serialPort),
+    : port_(deps.serialPort),
       settings_(deps.settings),
       clock_(deps.clock),
       messageBox_(deps.messageBox),
+      targets_(deps.targets),
+      sysexOut_(deps.sysexOut),
       midiOut_(deps.midiOut),
       deviceWatch_(deps.deviceWatch),
       traffic_(deps.trafficLog != nullptr ? *deps.trafficLog : noTrafficLog),
       pollHotKeys_(std::move(deps.pollHotKeys)),
       midiAnswerOverdue_(std::move(deps.midiAnswerOverdue)),
-      linkMode_(deps.linkMode) {
-    processController.store(this);
-    auto graphics = std::make_unique<IGraphics>(*this, kGuiWidth, kGuiHeight, kFramesPerSecond);
-    if (deps.buildPanel) {
-        panel_ = deps.buildPanel(*this, *graphics);
-    }
-    attachGraphics(std::move(graphics));
-    findPanelTargets();
+      linkMode_(deps.linkMode),
+      portName_(port_.portName()) {
     if (deps.startWorkerThreads) {
         pollThread_ = std::thread([this] { runPollLoop(false); });
         serialThread_ = std::thread([this] { serialThreadMain(); });
@@ -55,15 +51,10 @@ TessivaneController::~TessivaneController() {
             port_.flush();
             port_.close();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The port is going away with the program; nothing is left to tell.
+        debugTrace(std::string("Closing the serial port at the end: ") + error.what());
     }
-    if (screenSwitch_ != nullptr) {
-        screenSwitch_->setSwitchedListener({});
-    }
-    destroyGraphics();
-    TessivaneController* self = this;
-    processController.compare_exchange_strong(self, nullptr);
 }
 
 void TessivaneController::beginShutdown() {
@@ -78,59 +69,36 @@ void TessivaneController::beginShutdown() {
     }
 }
 
-TessivaneController* TessivaneController::instance() {
-    return processController.load();
-}
-
-void TessivaneController::editorOpened() {
-    TessivaneController* unset = nullptr;
-    processController.compare_exchange_strong(unset, this);
-}
-
-void TessivaneController::findPanelTargets() {
-    IGraphics* gui = graphics();
-    if (gui == nullptr) {
-        return;
-    }
-    screenDisplay_ = gui->controlAs<ScreenImageTarget>(panel_.screenDisplay);
-    progressBar_ = gui->controlAs<ProgressTarget>(panel_.progressBar);
-    screenSwitch_ = gui->controlAs<ScreenUpdateSwitch>(panel_.displayCheckbox);
-    if (screenSwitch_ != nullptr) {
-        screenSwitch_->setSwitchedListener([this] { screenUpdateSwitched(); });
-    }
-}
-
-void TessivaneController::parameterChanged(int paramIndex) {
-    std::lock_guard<std::recursive_mutex> plug(plugLock());
-    if (paramIndex < kFirstKeyIndex || paramIndex >= kParameterCount ||
-        parameter(paramIndex) < 0.5) {
+void TessivaneController::press(int key) {
+    if (key < kFirstKeyIndex || key >= kParameterCount) {
         return;
     }
     bool queued = false;
     {
         std::lock_guard lock(pollMutex_);
-        queued = schedule_.queuePress(paramIndex);
+        queued = schedule_.queuePress(key);
     }
     if (queued) {
         wake_.notify_all();
     } else {
-        debugTrace("Press queue full: dropped a press of " +
-                   std::string(kKeyTable[paramIndex].name));
+        debugTrace("Press queue full: dropped a press of " + std::string(kKeyTable[key].name));
     }
 }
 
-void TessivaneController::pressPanelKey(int paramIndex) {
-    if (IGraphics* gui = graphics()) {
-        gui->showParameter(paramIndex, 1.0);
-    }
-    reportParameter(paramIndex, 1.0);
-    reportParameter(paramIndex, 0.0);
+void TessivaneController::run(Sequence sequence, std::function<void()> ended) {
+    bool queued = false;
     {
         std::lock_guard lock(pollMutex_);
-        schedule_.queueHighlightClear(paramIndex,
-                                      clock_.now() + std::chrono::milliseconds(kPanelKeyHoldMs));
+        queued = schedule_.queueSequence(std::move(sequence), ended);
     }
-    wake_.notify_all();
+    if (queued) {
+        wake_.notify_all();
+    } else {
+        debugTrace("Press queue full: dropped a sequence");
+        if (ended) {
+            ended();
+        }
+    }
 }
 
 void TessivaneController::scheduleScreenRequest(int extraDelayMs) {
@@ -160,23 +128,34 @@ void TessivaneController::screenUpdateSwitched() {
             schedule_.answerReceived();  // nothing is read now: no answer can come
         }
     }
+    notifySwitch();
+}
+
+void TessivaneController::notifySwitch() {
     wake_.notify_all();
     port_.wakeWaiters();
+}
+
+void TessivaneController::openSerialLink(SerialLineSettings line) {
+    {
+        std::lock_guard lock(pendingOpenMutex_);
+        pendingOpen_ = std::move(line);
+        openPending_.store(true);
+    }
+    {
+        // A worker between its look at the flag and its wait hears of it.
+        std::lock_guard lock(pollMutex_);
+    }
+    // The worker may be waiting for input, for the switch or for a device.
+    notifySwitch();
+    if (deviceWatch_ != nullptr) {
+        deviceWatch_->wake();
+    }
 }
 
 std::vector<int> TessivaneController::queuedPresses() const {
     std::lock_guard lock(pollMutex_);
     return schedule_.queuedPresses();
-}
-
-void TessivaneController::processAudio(const double* const* inputs, double** outputs,
-                                       int frameCount) {
-    std::lock_guard<std::recursive_mutex> lock(plugLock());
-    for (int channel = 0; channel < 2; ++channel) {
-        for (int frame = 0; frame < frameCount; ++frame) {
-            outputs[channel][frame] = inputs[channel][frame];
-        }
-    }
 }
 
 void TessivaneController::runPollWorkUntilIdle() {
@@ -188,7 +167,7 @@ void TessivaneController::runPollWorkUntilIdle() {
 void TessivaneController::runPollLoop(bool returnWhenIdle) {
     std::unique_lock lock(pollMutex_);
     while (!isStopping()) {
-        const PollWork work = schedule_.next(clock_.now());
+        PollWork work = schedule_.next(clock_.now());
         if (work.kind == PollWork::Kind::Idle) {
             if (returnWhenIdle && schedule_.isIdle()) {
                 return;
@@ -202,11 +181,17 @@ void TessivaneController::runPollLoop(bool returnWhenIdle) {
     }
 }
 
-void TessivaneController::doPollWork(const PollWork& work) {
+void TessivaneController::doPollWork(PollWork& work) {
     try {
         switch (work.kind) {
             case PollWork::Kind::SendKey:
-                serviceNextPendingKey(work.paramIndex);
+                sendQueuedKey(work.key);
+                break;
+            case PollWork::Kind::RunSequence:
+                runSequence(work.sequence);
+                if (work.sequenceEnded && !isStopping()) {
+                    work.sequenceEnded();
+                }
                 break;
             case PollWork::Kind::SendScreenRequest:
                 if (isScreenUpdateOn()) {
@@ -216,11 +201,6 @@ void TessivaneController::doPollWork(const PollWork& work) {
             case PollWork::Kind::PollHotKeys:
                 if (settings_.hotkeysEnabled.get() != 0 && pollHotKeys_) {
                     pollHotKeys_();
-                }
-                break;
-            case PollWork::Kind::ClearHighlight:
-                if (IGraphics* gui = graphics()) {
-                    gui->showParameter(work.paramIndex, 0.0);
                 }
                 break;
             case PollWork::Kind::ScreenUnanswered:
@@ -234,7 +214,8 @@ void TessivaneController::doPollWork(const PollWork& work) {
             case PollWork::Kind::Idle:
                 break;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        debugTrace(std::string("Poll thread: ") + error.what());
         showMessage(kSomethingBadHappened);
     }
 }
@@ -248,12 +229,12 @@ bool TessivaneController::pauseMs(int milliseconds) {
     return !isStopping();
 }
 
-void TessivaneController::showMessage(const char* text) {
+void TessivaneController::showMessage(const std::string& text) {
     messageBox_.show(kAppCaption, text);
 }
 
 bool TessivaneController::isScreenUpdateOn() const {
-    return screenSwitch_ == nullptr || screenSwitch_->isScreenUpdateOn();
+    return targets_.screenSwitch == nullptr || targets_.screenSwitch->isScreenUpdateOn();
 }
 
 std::string TessivaneController::linkName() const {
@@ -261,7 +242,8 @@ std::string TessivaneController::linkName() const {
         std::lock_guard lock(midiInputNameMutex_);
         return midiInputName_;
     }
-    return shortPortName(port_.portName());
+    std::lock_guard lock(portMutex_);
+    return shortPortName(portName_);
 }
 
 void TessivaneController::setMidiInputName(std::string name) {
@@ -313,8 +295,8 @@ std::string TessivaneController::disconnectedNote() const {
 
 void TessivaneController::showStaleNote(const std::string& note) {
     debugTrace(note.empty() ? std::string("Mirror note taken back") : "Mirror note: " + note);
-    if (screenDisplay_ != nullptr) {
-        screenDisplay_->showStaleNote(note);
+    if (targets_.staleNote != nullptr) {
+        targets_.staleNote->showStaleNote(note);
     }
 }
 
@@ -324,8 +306,8 @@ void TessivaneController::noteAnswerBytes() {
 }
 
 void TessivaneController::setProgress(int percent) {
-    if (progressBar_ != nullptr) {
-        progressBar_->setProgress(percent);
+    if (targets_.progress != nullptr) {
+        targets_.progress->setProgress(percent);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "gui/display_checkbox.h"
 
-#include "controller/tessivane_controller.h"
 #include "gui/panel_layout.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/igraphics.h"
@@ -23,7 +22,7 @@ DisplayScreenCheckbox::DisplayScreenCheckbox() : IControl(kCheckboxRect) {
 
 void DisplayScreenCheckbox::setScreenUpdate(bool on) {
     checked_.store(on);
-    markDirty(false);
+    markDirty();
     if (switchedListener_) {
         switchedListener_();
     }

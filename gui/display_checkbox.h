@@ -5,7 +5,7 @@
 #include <atomic>
 #include <functional>
 
-#include "controller/panel_targets.h"
+#include "controller/controller_targets.h"
 #include "platform/plug/icontrol.h"
 
 namespace tessivane {
@@ -23,7 +23,8 @@ class DisplayScreenCheckbox : public IControl, public ScreenUpdateSwitch {
     // calls the hook (menu check mark, re-applying the GUI scale).
     void setScreenUpdate(bool on);
     void setScreenUpdateHook(std::function<void(bool)> hook) { hook_ = std::move(hook); }
-    void setSwitchedListener(std::function<void()> listener) override {
+    // The controller's word that the switch changed: it wakes its serial worker.
+    void setSwitchedListener(std::function<void()> listener) {
         switchedListener_ = std::move(listener);
     }
 
@@ -41,7 +42,7 @@ class DisplayScreenCheckbox : public IControl, public ScreenUpdateSwitch {
     double scale_ = 1.0;
     IRect box_;
     std::function<void(bool)> hook_;
-    std::function<void()> switchedListener_;  // the controller's: wakes its serial worker
+    std::function<void()> switchedListener_;
 };
 
 }  // namespace tessivane

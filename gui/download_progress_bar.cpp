@@ -11,7 +11,7 @@ ScreenDownloadProgressBarControl::ScreenDownloadProgressBarControl() : IControl(
 // passed this control.
 void ScreenDownloadProgressBarControl::setProgress(int percent) {
     percentage_.store(percent > 100 ? 99 : (percent < 0 ? 0 : percent));
-    markDirty(true);
+    markDirty();
     requestRedraw();
 }
 

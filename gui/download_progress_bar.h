@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "controller/panel_targets.h"
+#include "controller/controller_targets.h"
 #include "platform/plug/icontrol.h"
 
 namespace tessivane {

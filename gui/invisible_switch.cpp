@@ -13,56 +13,84 @@ void drawHighlight(IDrawContext& context, const IRect& rect) {
 
 }  // namespace
 
-IInvisibleSwitchControl::IInvisibleSwitchControl(int pressIndex, const IRect& rect)
-    : IControl(rect, pressIndex) {
+// The area stays bound to its key's index, so the framework's showParameter
+// still reaches it by key.
+KeyAreaControl::KeyAreaControl(int pressIndex, const IRect& rect, PressKey press)
+    : IControl(rect, pressIndex), pressIndex_(pressIndex), press_(std::move(press)) {}
+
+void KeyAreaControl::flash() {
+    flashFramesLeft_ = kKeyFlashFrames;
+    markDirty();
+}
+
+void KeyAreaControl::press(int key) const {
+    if (press_) {
+        press_(key);
+    }
+}
+
+bool KeyAreaControl::drawFlashFrame() {
+    if (flashFramesLeft_ <= 0) {
+        return false;
+    }
+    --flashFramesLeft_;
+    // One more frame draws the area without the highlight.
+    requestRedraw();
+    return true;
+}
+
+IInvisibleSwitchControl::IInvisibleSwitchControl(int pressIndex, const IRect& rect,
+                                                 PressKey press)
+    : KeyAreaControl(pressIndex, rect, std::move(press)) {
     doubleClickAsPress_ = true;
 }
 
 void IInvisibleSwitchControl::onPress(int, int, MouseButton) {
     setValue(1.0);
-    markDirty(true);
+    markDirty();
+    press(pressIndex());
 }
 
 void IInvisibleSwitchControl::onRelease(int, int) {
     setValue(0.0);
-    markDirty(true);
+    markDirty();
 }
 
 void IInvisibleSwitchControl::draw(IDrawContext& context) {
-    if (value() == 1.0) {
+    const bool flashing = drawFlashFrame();
+    if (value() == 1.0 || flashing) {
         drawHighlight(context, rect());
     }
 }
 
 IInvisibleSwitchControlWithHold::IInvisibleSwitchControlWithHold(int pressIndex, int holdIndex,
-                                                                 const IRect& rect)
-    : IControl(rect, pressIndex), pressIndex_(pressIndex), holdIndex_(holdIndex) {}
+                                                                 const IRect& rect, PressKey press)
+    : KeyAreaControl(pressIndex, rect, std::move(press)), holdIndex_(holdIndex) {}
 
-// Reports the value the area holds (0.0), so nothing is pressed yet: the
-// release or the hold decides which key it is.
+// Nothing is pressed yet: the release or the hold decides which key it is.
+// The second click of a double click counts the same way, so its release
+// brings the second short press.
 void IInvisibleSwitchControlWithHold::onPress(int, int, MouseButton) {
     holdCounter_ = 0;
-    markDirty(true);
+    markDirty();
 }
 
 void IInvisibleSwitchControlWithHold::onRelease(int, int) {
     holdCounter_ = -1;
+    markDirty();
     if (pressPending_) {
-        reportShortPress();
+        press(pressIndex());
     }
-}
-
-// The second click of a double click records nothing itself; its release
-// brings the second short press.
-void IInvisibleSwitchControlWithHold::onDoubleClick(int, int) {
-    setValue(0.0);
-    markDirty(true);
 }
 
 // Counts the frames while the button is down, redrawing itself on every frame
 // tick until the hold is reached.
 void IInvisibleSwitchControlWithHold::draw(IDrawContext& context) {
+    const bool flashing = drawFlashFrame();
     if (holdCounter_ < 0) {
+        if (flashing) {
+            drawHighlight(context, rect());
+        }
         return;
     }
     drawHighlight(context, rect());
@@ -72,24 +100,9 @@ void IInvisibleSwitchControlWithHold::draw(IDrawContext& context) {
         requestRedraw();
         return;
     }
-    reportHold();
+    press(holdIndex_);
     holdCounter_ = -1;
     pressPending_ = false;
-}
-
-void IInvisibleSwitchControlWithHold::reportShortPress() {
-    setValue(1.0);
-    markDirty(true);
-    setValue(0.0);
-    markDirty(true);
-}
-
-// The area reports under the hold index for the moment; the hot-keys reach it
-// through its press index, which it takes back at once.
-void IInvisibleSwitchControlWithHold::reportHold() {
-    setParamIndex(holdIndex_);
-    reportShortPress();
-    setParamIndex(pressIndex_);
 }
 
 }  // namespace tessivane

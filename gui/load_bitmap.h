@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tessivane {
 

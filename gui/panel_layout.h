@@ -10,6 +10,15 @@
 
 namespace tessivane {
 
+// The panel's size in unscaled GUI pixels, with and without the mirrored LCD.
+inline constexpr int kGuiWidth = 397;
+inline constexpr int kGuiHeight = 440;
+inline constexpr int kGuiHeightWithoutDisplay = 334;
+inline constexpr int kFramesPerSecond = 120;
+// A key pressed from the LCD or a hot-key shows as pressed for this many
+// frames (50 ms).
+inline constexpr int kKeyFlashFrames = 6;
+
 inline constexpr std::uint32_t kPanelBackgroundArgb = 0xFF000000;
 inline constexpr IRect kPanelPictureRect{0, 0, 397, 334};
 

@@ -51,7 +51,7 @@ void ScreenBitmapDisplay::installImage(ScreenImage image) {
         rescaleLocked(scale_);
     }
     busy_.exchange(false);
-    markDirty(false);
+    markDirty();
 }
 
 void ScreenBitmapDisplay::showStaleNote(const std::string& note) {
@@ -62,7 +62,7 @@ void ScreenBitmapDisplay::showStaleNote(const std::string& note) {
         }
         staleNote_ = note;
     }
-    markDirty(false);
+    markDirty();
 }
 
 std::string ScreenBitmapDisplay::staleNote() const {

@@ -12,9 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "controller/panel_targets.h"
+#include "controller/controller_targets.h"
 #include "controller/screen_image.h"
-#include "controller/tessivane_controller.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/icontrol.h"
 
@@ -22,7 +21,7 @@ namespace tessivane {
 
 inline constexpr const char* kScreenDisplayHint = "DOUBLE CLICK TO REFRESH SCREEN";
 
-class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
+class ScreenBitmapDisplay : public IControl, public ScreenImageTarget, public StaleNoteTarget {
   public:
     // Soft keys 1 to 4, then the processor key.
     static constexpr int kZoneCount = 5;
@@ -31,10 +30,6 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget {
     // `requestScreen` runs on a double click, `pressKey` on a click in a zone;
     // both hand their work on and return at once, so the GUI never waits.
     ScreenBitmapDisplay(std::function<void()> requestScreen, std::function<void(int)> pressKey);
-    explicit ScreenBitmapDisplay(TessivaneController& controller)
-        : ScreenBitmapDisplay(
-              [&controller] { controller.scheduleScreenRequest(0); },
-              [&controller](int paramIndex) { controller.pressPanelKey(paramIndex); }) {}
 
     bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
     void installImage(ScreenImage image) override;

@@ -10,14 +10,22 @@
 
 namespace tessivane {
 
+// How a wait for a device ended.
+enum class DeviceWait {
+    Changed,  // something happened in the device's folder, not necessarily to the device
+    Timeout,  // the time limit passed
+    Woken,    // wake(); a change seen at the same moment is left for the next wait
+};
+
 class DeviceWatch {
   public:
     virtual ~DeviceWatch() = default;
     // Blocks until an entry is created, moved in or changes its permissions
     // in the folder that holds `devicePath`, `limit` has passed, or wake() is
-    // called. A return says only "worth another try": the caller tries to
+    // called. Even Changed says only "worth another try": the caller tries to
     // open the device and decides.
-    virtual void waitForChange(const std::string& devicePath, std::chrono::milliseconds limit) = 0;
+    virtual DeviceWait waitForChange(const std::string& devicePath,
+                                     std::chrono::milliseconds limit) = 0;
     // Ends the wait in progress, or the next one if none is. Any thread.
     virtual void wake() = 0;
 };

@@ -65,21 +65,26 @@ void InotifyDeviceWatch::drainEvents() {
     }
 }
 
-void InotifyDeviceWatch::waitForChange(const std::string& devicePath,
-                                       std::chrono::milliseconds limit) {
+DeviceWait InotifyDeviceWatch::waitForChange(const std::string& devicePath,
+                                             std::chrono::milliseconds limit) {
     watchFolderOf(devicePath);
     std::array<pollfd, 2> fds{{{wakeFd_, POLLIN, 0}, {watch_ >= 0 ? inotifyFd_ : -1, POLLIN, 0}}};
     int result = 0;
     do {
         result = ::poll(fds.data(), fds.size(), static_cast<int>(limit.count()));
     } while (result < 0 && errno == EINTR);
+    // A wake is usually shutdown, which must not be mistaken for a device
+    // coming back; the folder's events stay queued for a wait that follows.
     if ((fds[0].revents & POLLIN) != 0) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &count, sizeof count);
+        return DeviceWait::Woken;
     }
     if ((fds[1].revents & POLLIN) != 0) {
         drainEvents();
+        return DeviceWait::Changed;
     }
+    return DeviceWait::Timeout;
 }
 
 void InotifyDeviceWatch::wake() {

@@ -18,7 +18,8 @@ class InotifyDeviceWatch final : public DeviceWatch {
     InotifyDeviceWatch& operator=(const InotifyDeviceWatch&) = delete;
 
     // One thread at a time waits.
-    void waitForChange(const std::string& devicePath, std::chrono::milliseconds limit) override;
+    DeviceWait waitForChange(const std::string& devicePath,
+                             std::chrono::milliseconds limit) override;
     void wake() override;
 
   private:

@@ -37,7 +37,6 @@ struct KeyInfo {
     int singleBit;       // the bit for one-bit keys, -1 for keys clearing two bits
     UpdateGroup group;
     int extraDelayMs;
-    int serviceOrder;  // 1 is served first; 0 for parameters without a key
 };
 
 namespace detail {
@@ -53,53 +52,53 @@ constexpr int onlyClearedBit(std::uint32_t word) {
     return bit;
 }
 constexpr KeyInfo key(int index, std::string_view name, std::uint32_t word, UpdateGroup group,
-                      int extraDelayMs, int order) {
-    return KeyInfo{index, name, word, onlyClearedBit(word), group, extraDelayMs, order};
+                      int extraDelayMs) {
+    return KeyInfo{index, name, word, onlyClearedBit(word), group, extraDelayMs};
 }
 }  // namespace detail
 
 using G = UpdateGroup;
 inline constexpr std::array<KeyInfo, kParameterCount> kKeyTable{{
-    {0, "", 0, -1, G::NoKey, 0, 0},
-    {1, "", 0, -1, G::NoKey, 0, 0},
-    detail::key(2, "Processor", 0xFDFFFDFF, G::Processor, 450, 5),
-    detail::key(3, "Up", 0xFEFFFDFF, G::Cursor, 0, 1),
-    detail::key(4, "Down", 0xFFFEFDFF, G::Cursor, 0, 2),
-    detail::key(5, "Left", 0xFFFEFFFF, G::Cursor, 0, 3),
-    detail::key(6, "Right", 0xFEFFFFFF, G::Cursor, 0, 4),
-    detail::key(7, "Program", 0xF7FFFFFF, G::Program, 350, 6),
-    detail::key(8, "ProgramHold", 0xF7FFFFFE, G::Program, 350, 7),
-    detail::key(9, "Parameter", 0xFFF7FFFF, G::Parameter, 450, 9),
-    detail::key(10, "ParameterHold", 0xFFF7FFFE, G::Parameter, 0, 8),
-    detail::key(11, "Select", 0xFFFFFEFF, G::Select, 75, 10),
-    detail::key(12, "Levels", 0xFFFFFFFD, G::Always, 350, 11),
-    detail::key(13, "Setup", 0xFFFFF7FF, G::Always, 350, 12),
-    detail::key(14, "SetupHold", 0xFFFFF7FE, G::Always, 350, 13),
-    detail::key(15, "Bypass", 0xFFFFFDFF, G::Never, 0, 14),
-    detail::key(16, "SoftKey1", 0xFBFFFFFF, G::SoftKeys, 270, 15),
-    detail::key(17, "SoftKey1Hold", 0xFBFFFFFE, G::SoftKeys, 0, 19),
-    detail::key(18, "SoftKey2", 0xFFFBFFFF, G::SoftKeys, 270, 16),
-    detail::key(19, "SoftKey2Hold", 0xFFFBFFFE, G::SoftKeys, 0, 20),
-    detail::key(20, "SoftKey3", 0xFFFFFBFF, G::SoftKeys, 270, 17),
-    detail::key(21, "SoftKey3Hold", 0xFFFFFBFE, G::SoftKeys, 0, 21),
-    detail::key(22, "SoftKey4", 0xFFFFFFFB, G::SoftKeys, 270, 18),
-    detail::key(23, "SoftKey4Hold", 0xFFFFFFFA, G::SoftKeys, 0, 22),
-    detail::key(24, "One", 0x7FFFFFFF, G::Numbers, 0, 23),
-    detail::key(25, "Two", 0xFF7FFFFF, G::Numbers, 0, 24),
-    detail::key(26, "Three", 0xFFFF7FFF, G::Numbers, 0, 25),
-    detail::key(27, "Four", 0xBFFFFFFF, G::Numbers, 0, 26),
-    detail::key(28, "Five", 0xFFBFFFFF, G::Numbers, 0, 27),
-    detail::key(29, "Six", 0xFFFFBFFF, G::Numbers, 0, 28),
-    detail::key(30, "Seven", 0xDFFFFFFF, G::Numbers, 0, 29),
-    detail::key(31, "Eight", 0xFFDFFFFF, G::Numbers, 0, 30),
-    detail::key(32, "Nine", 0xFFFFDFFF, G::Numbers, 0, 31),
-    detail::key(33, "Zero", 0xFFEFFFFF, G::Numbers, 0, 32),
-    detail::key(34, "Dot", 0xEFFFFFFF, G::Numbers, 0, 33),
-    detail::key(35, "Minus", 0xFFFFEFFF, G::Numbers, 0, 34),
-    detail::key(36, "Increase", 0xFFFFFF7F, G::UpDown, 0, 35),
-    detail::key(37, "Decrease", 0xFFFFFFBF, G::UpDown, 0, 36),
-    detail::key(38, "Cancel", 0xFFFFFFDF, G::Cancel, 0, 37),
-    detail::key(39, "Enter", 0xFFFFFFEF, G::Enter, 75, 38),
+    {0, "", 0, -1, G::NoKey, 0},
+    {1, "", 0, -1, G::NoKey, 0},
+    detail::key(2, "Processor", 0xFDFFFDFF, G::Processor, 450),
+    detail::key(3, "Up", 0xFEFFFDFF, G::Cursor, 0),
+    detail::key(4, "Down", 0xFFFEFDFF, G::Cursor, 0),
+    detail::key(5, "Left", 0xFFFEFFFF, G::Cursor, 0),
+    detail::key(6, "Right", 0xFEFFFFFF, G::Cursor, 0),
+    detail::key(7, "Program", 0xF7FFFFFF, G::Program, 350),
+    detail::key(8, "ProgramHold", 0xF7FFFFFE, G::Program, 350),
+    detail::key(9, "Parameter", 0xFFF7FFFF, G::Parameter, 450),
+    detail::key(10, "ParameterHold", 0xFFF7FFFE, G::Parameter, 0),
+    detail::key(11, "Select", 0xFFFFFEFF, G::Select, 75),
+    detail::key(12, "Levels", 0xFFFFFFFD, G::Always, 350),
+    detail::key(13, "Setup", 0xFFFFF7FF, G::Always, 350),
+    detail::key(14, "SetupHold", 0xFFFFF7FE, G::Always, 350),
+    detail::key(15, "Bypass", 0xFFFFFDFF, G::Never, 0),
+    detail::key(16, "SoftKey1", 0xFBFFFFFF, G::SoftKeys, 270),
+    detail::key(17, "SoftKey1Hold", 0xFBFFFFFE, G::SoftKeys, 0),
+    detail::key(18, "SoftKey2", 0xFFFBFFFF, G::SoftKeys, 270),
+    detail::key(19, "SoftKey2Hold", 0xFFFBFFFE, G::SoftKeys, 0),
+    detail::key(20, "SoftKey3", 0xFFFFFBFF, G::SoftKeys, 270),
+    detail::key(21, "SoftKey3Hold", 0xFFFFFBFE, G::SoftKeys, 0),
+    detail::key(22, "SoftKey4", 0xFFFFFFFB, G::SoftKeys, 270),
+    detail::key(23, "SoftKey4Hold", 0xFFFFFFFA, G::SoftKeys, 0),
+    detail::key(24, "One", 0x7FFFFFFF, G::Numbers, 0),
+    detail::key(25, "Two", 0xFF7FFFFF, G::Numbers, 0),
+    detail::key(26, "Three", 0xFFFF7FFF, G::Numbers, 0),
+    detail::key(27, "Four", 0xBFFFFFFF, G::Numbers, 0),
+    detail::key(28, "Five", 0xFFBFFFFF, G::Numbers, 0),
+    detail::key(29, "Six", 0xFFFFBFFF, G::Numbers, 0),
+    detail::key(30, "Seven", 0xDFFFFFFF, G::Numbers, 0),
+    detail::key(31, "Eight", 0xFFDFFFFF, G::Numbers, 0),
+    detail::key(32, "Nine", 0xFFFFDFFF, G::Numbers, 0),
+    detail::key(33, "Zero", 0xFFEFFFFF, G::Numbers, 0),
+    detail::key(34, "Dot", 0xEFFFFFFF, G::Numbers, 0),
+    detail::key(35, "Minus", 0xFFFFEFFF, G::Numbers, 0),
+    detail::key(36, "Increase", 0xFFFFFF7F, G::UpDown, 0),
+    detail::key(37, "Decrease", 0xFFFFFFBF, G::UpDown, 0),
+    detail::key(38, "Cancel", 0xFFFFFFDF, G::Cancel, 0),
+    detail::key(39, "Enter", 0xFFFFFFEF, G::Enter, 75),
 }};
 
 // Parameter indices that the rest of the system names directly.
@@ -117,19 +116,6 @@ enum KeyIndex : int {
     kCancel = 38,
     kEnter = 39,
 };
-
-// The key indices 2..39 sorted by service order: the order in which waiting
-// presses are sent, one per poll pass.
-constexpr std::array<int, kParameterCount - kFirstKeyIndex> serviceOrder() {
-    std::array<int, kParameterCount - kFirstKeyIndex> order{};
-    for (const KeyInfo& info : kKeyTable) {
-        if (info.serviceOrder > 0) {
-            order[info.serviceOrder - 1] = info.index;
-        }
-    }
-    return order;
-}
-inline constexpr auto kServiceOrder = serviceOrder();
 
 // Key for a case-insensitive name ("enter", "SoftKey1Hold"); nothing for unknown names.
 std::optional<int> keyIndexByName(std::string_view name);

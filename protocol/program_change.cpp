@@ -12,11 +12,11 @@ constexpr int kAfterEnterMs = 10;
 constexpr int kAfterSelectMs = 200;
 constexpr int kAfterParameterMs = 2000;
 
-using Kind = ProgramChangeStep::Kind;
+using Kind = SequenceStep::Kind;
 }  // namespace
 
-std::vector<ProgramChangeStep> programChangeSteps(std::string_view typedNumber) {
-    std::vector<ProgramChangeStep> steps;
+Sequence programChangeSteps(std::string_view typedNumber) {
+    Sequence steps;
     for (int i = 0; i < kCancelRepeats; ++i) {
         steps.push_back({Kind::Key, kCancel});
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tessivane::cli {
 

@@ -8,11 +8,12 @@
 #include <thread>
 
 #include "app/cli/ascii_screen.h"
-#include "app/cli/cli_panel.h"
+#include "app/cli/cli_targets.h"
 #include "app/cli/observed_serial_port.h"
 #include "app/screen_png.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
+#include "protocol/program_change.h"
 
 namespace tessivane::cli {
 
@@ -45,16 +46,16 @@ struct Session {
     const CliOptions& options;
     ObservedSerialPort& port;
     ErrorCollector& errors;
-    CliPanel& panel;
+    CliTargets& shown;
     TessivaneController& controller;
     CliLimits limits;
 
     // Each key goes out one poll pass after the one before.
     bool pressKeys() {
-        panel.screenSwitch().set(false);
+        shown.screenSwitch.set(false);
+        controller.screenUpdateSwitched();
         for (std::size_t i = 0; i < options.keys.size(); ++i) {
-            controller.reportParameter(options.keys[i], 1.0);
-            controller.reportParameter(options.keys[i], 0.0);
+            controller.press(options.keys[i]);
             const int sent = static_cast<int>(i) + 1;
             const auto deadline = Clock::now() + limits.screenTimeout;
             while (port.keyMessagesWritten() < sent && !errors.first()) {
@@ -82,7 +83,7 @@ struct Session {
 
     std::optional<ScreenImage> awaitScreen(int installsBefore) {
         const auto waitStart = Clock::now();
-        while (panel.screen().installCount() == installsBefore && !errors.first()) {
+        while (shown.screen.installCount() == installsBefore && !errors.first()) {
             if (Clock::now() > screenDeadline(waitStart)) {
                 return std::nullopt;
             }
@@ -91,7 +92,7 @@ struct Session {
         if (errors.first()) {
             return std::nullopt;
         }
-        return panel.screen().latest();
+        return shown.screen.latest();
     }
 };
 
@@ -155,14 +156,14 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
         return fail(err, *errors.first());
     }
     SteadyWaitClock clock;
-    CliPanel panel;
+    CliTargets shown;
     ControllerDeps deps(port, settings, clock, errors);
-    deps.buildPanel = panel.builder();
+    deps.targets = shown.targets();
     deps.linkMode = LinkMode::Serial;
     deps.trafficLog = traffic;
     // Its end ends every wait of its threads, on the clock and on the port.
     TessivaneController controller(std::move(deps));
-    Session session{options, port, errors, panel, controller, limits};
+    Session session{options, port, errors, shown, controller, limits};
 
     if (options.command == Command::Press) {
         if (!session.pressKeys()) {
@@ -170,12 +171,13 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
         }
         return 0;
     }
-    panel.screenSwitch().set(true);
-    const int installsBefore = panel.screen().installCount();
+    shown.screenSwitch.set(true);
+    controller.screenUpdateSwitched();
+    const int installsBefore = shown.screen.installCount();
     if (options.command == Command::Program) {
-        controller.runProgramChange(options.programNumber);
+        controller.run(programChangeSteps(options.programNumber));
     } else {
-        controller.requestScreen(0);
+        controller.scheduleScreenRequest(0);
     }
     const auto image = session.awaitScreen(installsBefore);
     if (!image) {

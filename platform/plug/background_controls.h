@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 #include "platform/plug/icontrol.h"
 
 namespace tessivane {

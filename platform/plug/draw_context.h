@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 #include "platform/plug/geometry.h"
 
 namespace tessivane {

@@ -3,7 +3,7 @@
 // factor x factor identical pixels, with no filtering between them.
 #pragma once
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tessivane {
 

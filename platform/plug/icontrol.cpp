@@ -16,18 +16,14 @@ void IControl::setHidden(bool hidden) {
     if (graphics_ != nullptr) {
         graphics_->markAllDirty();
     } else {
-        markDirty(false);
+        markDirty();
     }
 }
 
-void IControl::markDirty(bool report) {
+void IControl::markDirty() {
     dirty_.store(true);
     if (graphics_ != nullptr) {
         graphics_->controlMarkedDirty();
-    }
-    const int index = paramIndex();
-    if (report && index >= 0 && graphics_ != nullptr) {
-        graphics_->reportParameter(index, value());
     }
 }
 

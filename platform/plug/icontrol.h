@@ -40,9 +40,8 @@ class IControl {
     void setHidden(bool hidden);
     bool doubleClickAsPress() const { return doubleClickAsPress_; }
 
-    // Marks for redrawing; with `report` and a parameter index of 0 or more,
-    // also reports the value to the plug (under its lock).
-    void markDirty(bool report);
+    // Marks for redrawing; the next frame tick draws the control.
+    void markDirty();
     // Keeps the control dirty for one more frame tick after its next draw.
     void requestRedraw() { redrawRequested_.store(true); }
     bool isDirty() const { return dirty_.load(); }

@@ -6,7 +6,6 @@
 #include "platform/plug/background_controls.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/igui_resize.h"
-#include "platform/plug/iplug_base.h"
 
 namespace tessivane {
 
@@ -19,9 +18,8 @@ IRect intersection(const IRect& a, const IRect& b) {
 
 }  // namespace
 
-IGraphics::IGraphics(IPlugBase& plug, int width, int height, int framesPerSecond)
-    : plug_(plug),
-      width_(width),
+IGraphics::IGraphics(int width, int height, int framesPerSecond)
+    : width_(width),
       height_(height),
       framesPerSecond_(framesPerSecond),
       backBuffer_(width, height, kOpaqueBlack) {}
@@ -76,13 +74,9 @@ void IGraphics::showParameter(int index, double value) {
             continue;
         }
         control->setValue(value);
-        control->markDirty(false);
+        control->markDirty();
         control->requestRedraw();
     }
-}
-
-void IGraphics::reportParameter(int index, double value) {
-    plug_.reportParameter(index, value);
 }
 
 IControl* IGraphics::controlUnder(int x, int y) const {
@@ -196,7 +190,7 @@ bool IGraphics::hasDirtyControls() const {
 
 void IGraphics::markAllDirty() {
     for (const auto& control : controls_) {
-        control->markDirty(false);
+        control->markDirty();
     }
 }
 

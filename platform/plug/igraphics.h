@@ -9,17 +9,16 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 #include "platform/plug/icontrol.h"
 
 namespace tessivane {
 
-class IPlugBase;
 class IPlugGUIResize;
 
 class IGraphics {
   public:
-    IGraphics(IPlugBase& plug, int width, int height, int framesPerSecond = 120);
+    IGraphics(int width, int height, int framesPerSecond = 120);
     ~IGraphics();
     IGraphics(const IGraphics&) = delete;
     IGraphics& operator=(const IGraphics&) = delete;
@@ -32,7 +31,6 @@ class IGraphics {
     // gives. Sizes, rectangles and mouse positions stay in GUI pixels.
     double deviceScale() const { return deviceScale_; }
     void setDeviceScale(double deviceScale);
-    IPlugBase& plug() const { return plug_; }
 
     // Appends and returns the control index.
     int attachControl(std::unique_ptr<IControl> control);
@@ -54,8 +52,6 @@ class IGraphics {
 
     // Each control bound to `index` takes `value`; a change redraws it.
     void showParameter(int index, double value);
-    // Sets the plug's parameter under the plug lock and calls parameterChanged.
-    void reportParameter(int index, double value);
 
     // Mouse routing, in GUI pixels at the current scale.
     void onMouseDown(int x, int y, MouseButton button);
@@ -94,7 +90,6 @@ class IGraphics {
     IRect paintResizingFill();
     void allocateBackBuffer();
 
-    IPlugBase& plug_;
     int width_;
     int height_;
     int framesPerSecond_;

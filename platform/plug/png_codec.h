@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tessivane {
 

@@ -116,8 +116,8 @@ TEST_F(CliSession, ScreenPngIsEnlargedPixelForPixelByTheScale) {
 TEST_F(CliSession, ProgramRunsTheKeySequenceAndWaitsForTheScreen) {
     EXPECT_EQ(run({"program", "42"}), 0) << err.str();
     std::vector<int> expected;
-    for (const ProgramChangeStep& step : programChangeSteps("42")) {
-        if (step.kind == ProgramChangeStep::Kind::Key) {
+    for (const SequenceStep& step : programChangeSteps("42")) {
+        if (step.kind == SequenceStep::Kind::Key) {
             expected.push_back(step.value);
         }
     }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/plug/bitmap.h"
+#include "platform/bitmap.h"
 #include "platform/plug/geometry.h"
 #include "platform/plug/iplug_base.h"
 

@@ -48,7 +48,7 @@ class ProbeControl : public IControl {
         }
         if (dirtyInDraw) {
             dirtyInDraw = false;
-            markDirty(false);
+            markDirty();
         }
     }
     void onScale(double scale) override { scales.push_back(scale); }
@@ -247,7 +247,7 @@ TEST_F(Gui, ATickRepaintsTheDirtyAreaWithEveryControlMeetingIt) {
     graphics.onFrameTick();
     drawOrder.clear();
 
-    left.markDirty(false);
+    left.markDirty();
     EXPECT_EQ(graphics.onFrameTick(), (IRect{0, 0, 20, 20}));
     EXPECT_EQ(drawOrder, (std::vector<const IControl*>{&background, &left}));
     EXPECT_EQ(right.draws, 1);
@@ -258,7 +258,7 @@ TEST_F(Gui, ATickRepaintsTheDirtyAreaWithEveryControlMeetingIt) {
 TEST_F(Gui, AMarkWithARedrawRequestIsDrawnOnTwoTicks) {
     ProbeControl& control = add({0, 0, 10, 10});
     graphics.onFrameTick();
-    control.markDirty(false);
+    control.markDirty();
     control.requestRedraw();
     EXPECT_FALSE(graphics.onFrameTick().isEmpty());
     EXPECT_FALSE(graphics.onFrameTick().isEmpty());
@@ -330,7 +330,7 @@ TEST_F(Gui, MarkingDirtyWithReportTellsThePlugOnlyForBoundControls) {
     bound.setValue(1.0);
     bound.markDirty(true);
     unbound.markDirty(true);
-    bound.markDirty(false);
+    bound.markDirty();
     EXPECT_EQ(plug.changes(), (std::vector<std::pair<int, double>>{{7, 1.0}}));
 }
 

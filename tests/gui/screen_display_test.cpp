@@ -147,7 +147,7 @@ TEST_F(ScreenDisplay, WhileBusyItDrawsNothingAndTheInstallClearsTheMark) {
     display->installImage(screenImage(240, 64, kOpaqueWhite));
     gui.onFrameTick();
     EXPECT_FALSE(display->exchangeBusy(true));
-    display->markDirty(false);
+    display->markDirty();
     gui.onFrameTick();
     EXPECT_TRUE(boundsOfPixelsOtherThan(belowPicture(), kOpaqueBlack).isEmpty());
 

@@ -34,7 +34,7 @@ TEST_F(WorkerThreads, ImagesAndProgressArriveWhileTheGuiDraws) {
     });
     int ticks = 0;
     while (!done.load()) {
-        display->markDirty(false);
+        display->markDirty();
         gui.onFrameTick();
         if (++ticks % 16 == 0) {
             gui.rescale(ticks % 32 == 0 ? 1.0 : 1.5);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace tessivane {
 namespace {
 
@@ -11,22 +9,6 @@ TEST(KeyTable, IndicesMatchPositions) {
     for (int i = 0; i < kParameterCount; ++i) {
         EXPECT_EQ(kKeyTable[i].index, i);
     }
-}
-
-TEST(KeyTable, ServiceOrderIsAPermutationOfTheKeys) {
-    std::set<int> seen(kServiceOrder.begin(), kServiceOrder.end());
-    EXPECT_EQ(seen.size(), kServiceOrder.size());
-    EXPECT_EQ(*seen.begin(), kFirstKeyIndex);
-    EXPECT_EQ(*seen.rbegin(), kParameterCount - 1);
-    // The arrows come first, then Processor, Program, ProgramHold, ParameterHold, Parameter.
-    EXPECT_EQ((std::array<int, 9>{3, 4, 5, 6, 2, 7, 8, 10, 9}),
-              (std::array<int, 9>{kServiceOrder[0], kServiceOrder[1], kServiceOrder[2],
-                                  kServiceOrder[3], kServiceOrder[4], kServiceOrder[5],
-                                  kServiceOrder[6], kServiceOrder[7], kServiceOrder[8]}));
-    // The soft keys before their hold variants.
-    EXPECT_EQ(kServiceOrder[14], 16);
-    EXPECT_EQ(kServiceOrder[18], 17);
-    EXPECT_EQ(kServiceOrder.back(), kEnter);
 }
 
 TEST(KeyTable, HoldVariantsClearBitZeroAsWell) {

@@ -7,10 +7,10 @@
 namespace tessivane {
 namespace {
 
-using Kind = ProgramChangeStep::Kind;
+using Kind = SequenceStep::Kind;
 
-std::vector<ProgramChangeStep> expectedFor(std::vector<int> digitKeys) {
-    std::vector<ProgramChangeStep> steps(20, {Kind::Key, kCancel});
+std::vector<SequenceStep> expectedFor(std::vector<int> digitKeys) {
+    std::vector<SequenceStep> steps(20, {Kind::Key, kCancel});
     steps.push_back({Kind::Pause, 10});
     steps.push_back({Kind::Key, kProgram});
     steps.push_back({Kind::Pause, 200});

@@ -125,8 +125,8 @@ TEST(SimulatedUnitTest, HoldVariantsLookDifferentFromTheirPlainKeys) {
 
 TEST(SimulatedUnitTest, ProgramChangeSequenceLeavesTheLoadedProgramOnScreen) {
     SimulatedUnit unit;
-    for (const ProgramChangeStep& step : programChangeSteps("1x2")) {
-        if (step.kind == ProgramChangeStep::Kind::Key) {
+    for (const SequenceStep& step : programChangeSteps("1x2")) {
+        if (step.kind == SequenceStep::Kind::Key) {
             unit.feed(keyMessage(step.value));
         }
     }

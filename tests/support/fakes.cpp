@@ -313,17 +313,20 @@ void RecordingSysexOut::sendSysex(const std::uint8_t* data, std::size_t size) {
     log_.add("sysex " + hexOf(data, size));
 }
 
-void FakeDeviceWatch::waitForChange(const std::string& devicePath, std::chrono::milliseconds) {
+DeviceWait FakeDeviceWatch::waitForChange(const std::string& devicePath,
+                                          std::chrono::milliseconds) {
     std::unique_lock lock(mutex_);
     paths_.push_back(devicePath);
-    changed_.wait(lock, [this] { return signalled_; });
-    signalled_ = false;
+    changed_.wait(lock, [this] { return signalled_.has_value(); });
+    const DeviceWait how = *signalled_;
+    signalled_.reset();
+    return how;
 }
 
-void FakeDeviceWatch::deviceChanged() {
+void FakeDeviceWatch::signal(DeviceWait how) {
     {
         std::lock_guard lock(mutex_);
-        signalled_ = true;
+        signalled_ = how;
     }
     changed_.notify_all();
 }

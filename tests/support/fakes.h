@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,19 +133,22 @@ class TimedClock : public SteadyWaitClock {
 };
 
 // A device folder that changes only when the test says so: each wait blocks
-// until deviceChanged() or wake(), whatever its time limit.
+// until deviceChanged() or wake(), whatever its time limit, and says which.
 class FakeDeviceWatch : public DeviceWatch {
   public:
-    void waitForChange(const std::string& devicePath, std::chrono::milliseconds limit) override;
-    void wake() override { deviceChanged(); }
-    void deviceChanged();
+    DeviceWait waitForChange(const std::string& devicePath,
+                             std::chrono::milliseconds limit) override;
+    void wake() override { signal(DeviceWait::Woken); }
+    void deviceChanged() { signal(DeviceWait::Changed); }
     int waits() const;
     std::vector<std::string> paths() const;
 
   private:
+    void signal(DeviceWait how);
+
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    bool signalled_ = false;
+    std::optional<DeviceWait> signalled_;
     std::vector<std::string> paths_;
 };
 

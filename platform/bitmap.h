@@ -1,4 +1,4 @@
-// A 32-bit framework bitmap: premultiplied ARGB pixels, row after row, in the
+// A 32-bit bitmap: premultiplied ARGB pixels, row after row, in the
 // layout of a cairo ARGB32 image surface (stride = width * 4).
 #pragma once
 
