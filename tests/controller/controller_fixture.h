@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "controller/link_timing.h"
 #include "controller/tessivane_controller.h"
+#include "controller/user_messages.h"
+#include "protocol/key_table.h"
 #include "protocol/messages.h"
 #include "tests/controller/test_panel.h"
 #include "tests/support/fakes.h"
@@ -22,16 +25,15 @@ class ControllerFixture : public ::testing::Test {
         ControllerDeps deps{port, settings, clock, messageBox};
         deps.sysexOut = &sysex;
         deps.midiOut = midiOut;
-        deps.buildPanel = panel.builder();
+        deps.targets = panel.targets();
         deps.linkMode = mode;
         deps.startWorkerThreads = false;
-        return std::make_unique<TessivaneController>(std::move(deps));
+        auto controller = std::make_unique<TessivaneController>(std::move(deps));
+        panel.attach(*controller);
+        return controller;
     }
 
-    static void press(TessivaneController& controller, int paramIndex) {
-        controller.reportParameter(paramIndex, 1.0);
-        controller.reportParameter(paramIndex, 0.0);
-    }
+    static void press(TessivaneController& controller, int key) { controller.press(key); }
 
     static std::string keyWrite(int paramIndex) {
         const KeyMessage message = buildKeyMessage(kKeyTable[paramIndex].word);

@@ -1,4 +1,4 @@
-// A panel of stand-in controls that record what the controller hands them.
+// Stand-in targets that record what the controller hands them.
 #pragma once
 
 #include <atomic>
@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "controller/tessivane_controller.h"
-#include "platform/plug/icontrol.h"
 
 namespace tessivane::testing {
 
-class RecordingDisplay : public IControl, public ScreenImageTarget {
+class RecordingDisplay : public ScreenImageTarget, public StaleNoteTarget {
   public:
-    RecordingDisplay() : IControl({3, 337, 395, 435}) {}
     bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
     void installImage(ScreenImage image) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -48,9 +46,8 @@ class RecordingDisplay : public IControl, public ScreenImageTarget {
     std::vector<std::string> notes_;
 };
 
-class RecordingProgress : public IControl, public ProgressTarget {
+class RecordingProgress : public ProgressTarget {
   public:
-    RecordingProgress() : IControl({290, 315, 390, 320}) {}
     void setProgress(int percent) override {
         std::lock_guard<std::mutex> lock(mutex_);
         values_.push_back(percent);
@@ -65,46 +62,40 @@ class RecordingProgress : public IControl, public ProgressTarget {
     std::vector<int> values_;
 };
 
-class SwitchControl : public IControl, public ScreenUpdateSwitch {
+class SwitchControl : public ScreenUpdateSwitch {
   public:
-    SwitchControl() : IControl({11, 312, 21, 322}) {}
     bool isScreenUpdateOn() const override { return on.load(); }
-    void setSwitchedListener(std::function<void()> listener) override {
-        listener_ = std::move(listener);
-    }
     // Switches as the checkbox does, telling the controller.
     void set(bool value) {
         on.store(value);
-        if (listener_) {
-            listener_();
+        if (controller != nullptr) {
+            controller->screenUpdateSwitched();
         }
     }
     std::atomic<bool> on{true};
-
-  private:
-    std::function<void()> listener_;
+    TessivaneController* controller = nullptr;
 };
 
+// The targets a test's controller reports to. `display`, `progress` and
+// `checkbox` point into it, as the fixtures have always named them.
 struct TestPanel {
-    RecordingDisplay* display = nullptr;
-    RecordingProgress* progress = nullptr;
-    SwitchControl* checkbox = nullptr;
+    RecordingDisplay displayTarget;
+    RecordingProgress progressTarget;
+    SwitchControl checkboxTarget;
+    RecordingDisplay* display = &displayTarget;
+    RecordingProgress* progress = &progressTarget;
+    SwitchControl* checkbox = &checkboxTarget;
 
-    PanelBuilder builder() {
-        return [this](TessivaneController&, IGraphics& graphics) {
-            auto displayControl = std::make_unique<RecordingDisplay>();
-            auto checkboxControl = std::make_unique<SwitchControl>();
-            auto progressControl = std::make_unique<RecordingProgress>();
-            display = displayControl.get();
-            checkbox = checkboxControl.get();
-            progress = progressControl.get();
-            PanelIndices indices;
-            indices.screenDisplay = graphics.attachControl(std::move(displayControl));
-            indices.displayCheckbox = graphics.attachControl(std::move(checkboxControl));
-            indices.progressBar = graphics.attachControl(std::move(progressControl));
-            return indices;
-        };
+    ControllerTargets targets() {
+        ControllerTargets targets;
+        targets.screen = display;
+        targets.staleNote = display;
+        targets.progress = progress;
+        targets.screenSwitch = checkbox;
+        return targets;
     }
+    // The switch tells this controller when it is flipped.
+    void attach(TessivaneController& controller) { checkbox->controller = &controller; }
 };
 
 }  // namespace tessivane::testing
