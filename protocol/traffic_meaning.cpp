@@ -70,9 +70,9 @@ std::string describeSent(std::span<const std::uint8_t> message) {
     return std::to_string(message.size()) + " bytes";
 }
 
-// A whole dump runs kDumpLength bytes from its start with no other start
-// inside: the receivers begin afresh at a later start, so the bytes before it
-// were a dump cut short. Each start is looked at once, with the one after it,
+// A whole dump runs kDumpLength bytes from its start, ends in F7 and has no
+// other start inside: the receivers begin afresh at a later start, so the
+// bytes before it were a dump cut short. Each start is looked at once, with the one after it,
 // so hostile input costs one pass.
 std::vector<std::string> describeReceived(std::span<const std::uint8_t> transfer,
                                           TransferLink link) {
@@ -89,8 +89,8 @@ std::vector<std::string> describeReceived(std::span<const std::uint8_t> transfer
     while (start) {
         const std::optional<std::size_t> next = nextDumpStart(transfer, *start + 1);
         const std::size_t end = *start + kDumpLength;
-        const bool whole = end <= transfer.size() && (!next || *next >= end) &&
-                           (link == TransferLink::Serial || transfer[end - 1] == kSysexEnd);
+        const bool whole =
+            end <= transfer.size() && (!next || *next >= end) && transfer[end - 1] == kSysexEnd;
         if (whole) {
             if (*start > garbageFrom) {
                 parts.push_back(counted("garbage", *start - garbageFrom));

@@ -21,8 +21,7 @@ constexpr bool isShortReplyLength(std::size_t length) {
 }
 
 // How bytes from the unit arrived. Only the serial link retries after a short
-// reply, and only the MIDI link insists on a dump's final F7, so the same
-// bytes mean a little more or less on each.
+// reply, so the same bytes mean a little more on it.
 enum class TransferLink { Serial, Sysex };
 
 // One message to the unit: "key Program", "keys 0xFFF7FFFE" for a key word

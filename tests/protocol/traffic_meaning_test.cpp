@@ -81,7 +81,7 @@ TEST(TrafficMeaning, SentMessagesAreNamed) {
 
 TEST(TrafficMeaning, SerialTransfersSplitIntoDumpsAndGarbage) {
     Bytes noEnd = dump();
-    noEnd.back() = 0x00;  // the serial worker does not look at the F7
+    noEnd.back() = 0x00;  // the serial worker decodes no dump without its F7 either
     const Bytes cutShort = dumpCutTo(1000);
     const struct {
         const char* name;
@@ -90,7 +90,7 @@ TEST(TrafficMeaning, SerialTransfersSplitIntoDumpsAndGarbage) {
     } cases[] = {
         {"nothing", {}, {}},
         {"one dump", dump(), {"dump of 3872 bytes"}},
-        {"dump without its F7", noEnd, {"dump of 3872 bytes"}},
+        {"dump without its F7", noEnd, {"garbage of 3872 bytes"}},
         {"garbage before a dump",
          join({filler(10), dump()}),
          {"garbage of 10 bytes", "dump of 3872 bytes"}},
@@ -115,7 +115,7 @@ TEST(TrafficMeaning, SerialTransfersSplitIntoDumpsAndGarbage) {
     }
 }
 
-TEST(TrafficMeaning, SysexTransfersNeedTheFinalF7AndKnowNoShortReply) {
+TEST(TrafficMeaning, SysexTransfersKnowNoShortReply) {
     Bytes noEnd = dump();
     noEnd.back() = 0x00;
     const struct {
