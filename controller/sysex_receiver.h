@@ -1,6 +1,7 @@
 // The MIDI input handler: passes short messages on by the input channel and
-// collects System Exclusive pieces into screen dumps. It runs on the MIDI
-// library's thread, one call at a time, and is the only user of its buffer.
+// collects System Exclusive pieces into screen dumps. It runs on the worker of
+// the MIDI input's hand-over (never on the MIDI library's own thread), one
+// call at a time, and is the only user of its buffer.
 #pragma once
 
 #include <atomic>
