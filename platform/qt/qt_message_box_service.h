@@ -1,13 +1,16 @@
 // Message boxes for every thread, shown by the GUI thread. A box asked for on
-// the GUI thread is shown at once; one asked for on another thread is queued
-// to the GUI thread while the asking thread waits for the user's OK. At
-// shutdown the service answers every waiting request, dismisses the open boxes
-// and refuses new ones, so that no thread is left waiting on a box.
+// the GUI thread is modal and shown at once. One asked for on another thread
+// is posted to the GUI thread, which shows it without a modal loop; the asking
+// thread returns straight away. Whoever asks, a caption and text already open
+// are not stacked a second time: each repeat is only traced. At shutdown the
+// open boxes are dismissed and later requests, including those still posted,
+// are refused.
 #pragma once
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <QObject>
@@ -22,39 +25,43 @@ namespace tessivane {
 
 class QtMessageBoxService : public MessageBox {
   public:
-    // Construct on the GUI thread, after the QApplication.
-    QtMessageBoxService();
+    using Trace = std::function<void(std::string_view)>;
+
+    // Construct on the GUI thread, after the QApplication. `trace` takes the
+    // developer's lines, always on the GUI thread (debugTrace when empty).
+    explicit QtMessageBoxService(Trace trace = {});
     ~QtMessageBoxService() override;
     QtMessageBoxService(const QtMessageBoxService&) = delete;
     QtMessageBoxService& operator=(const QtMessageBoxService&) = delete;
 
     void show(const std::string& caption, const std::string& text) override;
 
-    // GUI thread. Later calls of show() return at once.
+    // GUI thread. Later calls of show() show nothing.
     void shutdown();
     bool isShutDown() const;
 
   private:
-    struct Request {
+    struct OpenBox {
         std::string caption;
         std::string text;
-        bool answered = false;  // guarded by mutex_
+        QPointer<QMessageBox> box;
     };
 
     bool onGuiThread() const;
-    void showFromWorker(const std::string& caption, const std::string& text);
-    void present(const std::shared_ptr<Request>& request);
+    bool refused(const std::string& caption, const std::string& text) const;
+    void present(const std::string& caption, const std::string& text);
     void runBox(const std::string& caption, const std::string& text);
-    void answer(const std::shared_ptr<Request>& request);
+    void forget(const QMessageBox* box);
 
+    // Everything below but the mailbox is touched by the GUI thread alone; a
+    // worker only reads the GUI thread's id, fixed at construction, and posts.
+    const std::thread::id guiThread_;
+    Trace trace_;
     QObject guiContext_;
-    // Queued presentations die with it, so none reaches a destroyed service.
+    bool closed_ = false;
+    std::vector<OpenBox> openBoxes_;
+    // Posted presentations die with it, so none reaches a destroyed service.
     GuiThreadMailbox mailbox_;
-    mutable std::mutex mutex_;
-    std::condition_variable answered_;
-    bool closed_ = false;                            // guarded by mutex_
-    std::vector<std::shared_ptr<Request>> waiting_;  // guarded by mutex_
-    std::vector<QPointer<QMessageBox>> openBoxes_;   // GUI thread only
 };
 
 }  // namespace tessivane
