@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "controller/tessivane_controller.h"
+#include "gui/panel_layout.h"
 
 namespace tessivane::bench {
 

@@ -1,5 +1,7 @@
 // A controller on fakes, with no worker threads, for timing what runs on one
-// thread: decoding a dump, drawing the panel.
+// thread: decoding a dump, drawing the panel. With a panel, the controller
+// reports to the panel's targets and the panel's presses go to it, as in the
+// program.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +9,7 @@
 #include <vector>
 
 #include "controller/tessivane_controller.h"
-#include "gui/build_panel.h"
+#include "gui/panel.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
 #include "tests/support/fakes.h"
@@ -28,7 +30,10 @@ struct BenchController {
         ControllerDeps deps(port, settings, clock, box);
         deps.startWorkerThreads = false;
         if (withPanel) {
-            deps.buildPanel = buildPanel;
+            PanelActions actions;
+            actions.press = [this](int key) { controller->press(key); };
+            panel = std::make_unique<Panel>(std::move(actions));
+            deps.targets = panel->targets();
         }
         controller = std::make_unique<TessivaneController>(std::move(deps));
     }
@@ -38,6 +43,7 @@ struct BenchController {
     testing::ManualClock clock{log};
     testing::RecordingMessageBox box{log};
     AppSettings settings;
+    std::unique_ptr<Panel> panel;  // outlives the controller, which reports to it
     std::unique_ptr<TessivaneController> controller;
 };
 

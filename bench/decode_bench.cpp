@@ -4,7 +4,6 @@
 
 #include "bench/bench_controller.h"
 #include "controller/tessivane_controller.h"
-#include "gui/build_panel.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
 

@@ -19,7 +19,8 @@
 #include "app/main_window.h"
 #include "bench/bare_window.h"
 #include "controller/serial_link.h"
-#include "gui/build_panel.h"
+#include "controller/tessivane_controller.h"
+#include "gui/panel.h"
 #include "platform/serial_port_lib.h"
 #include "platform/wait_clock.h"
 #include "tests/platform/pseudo_terminal.h"
@@ -110,11 +111,20 @@ int main(int argc, char** argv) {
                      unitLine.nameUnderDev().c_str());
         return 1;
     }
+    // The panel's actions reach the controller as the program's do. The
+    // panel outlives the controller, which reports to it from its threads.
+    TessivaneController* pressTo = nullptr;
+    PanelActions actions;
+    actions.press = [&pressTo](int key) { pressTo->press(key); };
+    actions.requestScreen = [&pressTo] { pressTo->scheduleScreenRequest(0); };
+    actions.screenSwitched = [&pressTo] { pressTo->screenUpdateSwitched(); };
+    Panel panel(std::move(actions));
     ControllerDeps deps(port, settings, clock, box);
-    deps.buildPanel = buildPanel;
+    deps.targets = panel.targets();
     deps.linkMode = LinkMode::Serial;
     auto controller = std::make_unique<TessivaneController>(std::move(deps));
-    MainWindow window(*controller, settings, std::nullopt);
+    pressTo = controller.get();
+    MainWindow window(panel, settings, std::nullopt);
     window.show();
     window.applyStartupCheckMarks();
     const Idle remote = measureIdle();

@@ -16,7 +16,9 @@
 
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
+#include "gui/panel_layout.h"
 #include "platform/serial_port_lib.h"
+#include "protocol/key_table.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
 #include "tests/controller/test_panel.h"
@@ -93,14 +95,12 @@ struct Rig {
         testing::setAllScreenUpdateGroups(settings, 0);
         openSerialLink(port, settings, box);
         ControllerDeps deps(port, settings, clock, box);
-        deps.buildPanel = panel.builder();
+        deps.targets = panel.targets();
         deps.linkMode = LinkMode::Serial;
         controller = std::make_unique<TessivaneController>(std::move(deps));
+        panel.attach(*controller);
     }
-    void press(int paramIndex) {
-        controller->reportParameter(paramIndex, 1.0);
-        controller->reportParameter(paramIndex, 0.0);
-    }
+    void press(int key) { controller->press(key); }
 
     testing::PseudoTerminal pty;
     UnitEnd unit{pty.masterFd()};

@@ -6,7 +6,8 @@
 
 #include "bench/bench_controller.h"
 #include "controller/tessivane_controller.h"
-#include "gui/build_panel.h"
+#include "gui/panel.h"
+#include "gui/panel_layout.h"
 #include "platform/plug/igraphics.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
@@ -20,13 +21,13 @@ using tessivane::bench::sampleDump;
 void FullRepaint(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0)) / 10.0;
     BenchController bench(true);
-    TessivaneController& controller = *bench.controller;
     const auto dump = sampleDump();
-    controller.decodeScreenDump(dump.data() + kDumpStartBytes);
-    IGraphics& graphics = *controller.graphics();
+    bench.controller->decodeScreenDump(dump.data() + kDumpStartBytes);
+    IGraphics& graphics = bench.panel->graphics();
     // A scaled GUI draws into a back buffer of the scaled size.
     graphics.rescale(scale);
-    graphics.resizeWindow(static_cast<int>(397 * scale), static_cast<int>(440 * scale));
+    graphics.resizeWindow(static_cast<int>(kGuiWidth * scale),
+                          static_cast<int>(kGuiHeight * scale));
     for (auto _ : state) {
         graphics.markAllDirty();
         benchmark::DoNotOptimize(graphics.onFrameTick());

@@ -1,8 +1,9 @@
 // The real program's road from a screen request to pixels on its window, with
 // the simulated unit answering at no line-rate limit: RemoteApp's own demo
-// start-up, the request written on its serial port, the dump back through the
-// serial worker, the decoder and the screen display, and the LCD's repaint
-// through to the window. Prints one line per refresh, the rate, and resident
+// start-up, the request asked of its controller with no delay and written on
+// its serial port by the poll thread, the dump back through the serial worker,
+// the decoder and the screen display, and the LCD's repaint through to the
+// window. Prints one line per refresh, the rate, and resident
 // memory after start-up and after the refreshes; asserts nothing.
 #include <chrono>
 #include <cstdio>
@@ -15,8 +16,8 @@
 
 #include "app/first_frame_report.h"
 #include "app/remote_app.h"
+#include "gui/panel.h"
 #include "platform/qt/panel_widget.h"
-#include "protocol/messages.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ class RefreshDriver {
   public:
     explicit RefreshDriver(RemoteApp& remote)
         : remote_(remote), panel_(remote.mainWindow()->panel()) {
-        const TessivaneController& controller = *remote.controller();
-        const IControl* display =
-            panel_.graphics().controlAs<IControl>(controller.panelIndices().screenDisplay);
-        const IRect& area = display->rect();
+        const IRect& area = remote.panel()->screenDisplay().rect();
         displayArea_ = QRect(area.left, area.top, area.width(), area.height());
         giveUp_.setSingleShot(true);
         QObject::connect(&giveUp_, &QTimer::timeout, [this] { fail("no refresh came"); });
@@ -73,17 +71,13 @@ class RefreshDriver {
         remote_.requestQuit();
     }
 
-    // On the remote's own port, as its controller sends it, but with none
-    // of the user's screen request delay in front.
+    // As a double click on the LCD asks for it, but with the user's screen
+    // request delay taken back out: the poll thread writes it at once.
     void requestScreen() {
         waiting_ = true;
         giveUp_.start(kRefreshGiveUpMs);
         requestedAt_ = Clock::now();
-        try {
-            remote_.controller()->serialPort().write(kScreenRequest.data(), kScreenRequest.size());
-        } catch (const std::exception& error) {
-            fail(error.what());
-        }
+        remote_.controller()->scheduleScreenRequest(-remote_.settings().screenRequestDelay.get());
     }
 
     void fail(const char* why) {

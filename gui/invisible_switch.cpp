@@ -39,8 +39,7 @@ bool KeyAreaControl::drawFlashFrame() {
     return true;
 }
 
-IInvisibleSwitchControl::IInvisibleSwitchControl(int pressIndex, const IRect& rect,
-                                                 PressKey press)
+IInvisibleSwitchControl::IInvisibleSwitchControl(int pressIndex, const IRect& rect, PressKey press)
     : KeyAreaControl(pressIndex, rect, std::move(press)) {
     doubleClickAsPress_ = true;
 }
@@ -70,8 +69,11 @@ IInvisibleSwitchControlWithHold::IInvisibleSwitchControlWithHold(int pressIndex,
 // Nothing is pressed yet: the release or the hold decides which key it is.
 // The second click of a double click counts the same way, so its release
 // brings the second short press.
+// A click after a hold is a short press again even when it ends before any
+// frame is drawn, as on a busy GUI thread.
 void IInvisibleSwitchControlWithHold::onPress(int, int, MouseButton) {
     holdCounter_ = 0;
+    pressPending_ = true;
     markDirty();
 }
 
@@ -96,13 +98,14 @@ void IInvisibleSwitchControlWithHold::draw(IDrawContext& context) {
     drawHighlight(context, rect());
     ++holdCounter_;
     if (holdCounter_ < kHoldFrames) {
-        pressPending_ = true;
         requestRedraw();
         return;
     }
     press(holdIndex_);
     holdCounter_ = -1;
     pressPending_ = false;
+    // The highlight drawn with the hold stays up unless a frame draws over it.
+    requestRedraw();
 }
 
 }  // namespace tessivane

@@ -1,44 +1,51 @@
-// The whole panel built by buildPanel on a real controller (no worker
-// threads), which records every parameter change that reaches it.
+// The whole panel as the window shows it, with actions that record what it
+// asks of the controller: the gui library is tested without the controller
+// and its threads.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
-#include "controller/tessivane_controller.h"
-#include "gui/build_panel.h"
-#include "tests/support/fakes.h"
+#include "gui/load_bitmap.h"
+#include "gui/panel.h"
+#include "gui/panel_layout.h"
+#include "protocol/key_table.h"
+#include "resources/embedded_resources.h"
+#include "tests/gui/panel_test_support.h"
 
-namespace tessivane::testing {
+namespace tessivane {
 
-using Reports = std::vector<std::pair<int, double>>;
+// Names a key area in test output by its key.
+inline void PrintTo(const KeyArea& area, std::ostream* out) {
+    *out << kKeyTable[area.pressIndex].name;
+}
 
-class RecordingController : public TessivaneController {
-  public:
-    using TessivaneController::TessivaneController;
+namespace testing {
 
-    void parameterChanged(int index) override {
-        reports.emplace_back(index, parameter(index));
-        TessivaneController::parameterChanged(index);
+// What the panel asked for, in order. Only the GUI thread calls the actions.
+struct RecordedActions {
+    std::vector<int> presses;
+    int screenRequests = 0;
+    int switches = 0;
+
+    PanelActions actions() {
+        PanelActions actions;
+        actions.press = [this](int key) { presses.push_back(key); };
+        actions.requestScreen = [this] { ++screenRequests; };
+        actions.screenSwitched = [this] { ++switches; };
+        return actions;
     }
-    // Only the GUI thread reports here: the tests start no worker threads.
-    Reports reports;
 };
 
 class BuiltPanelBase {
   protected:
-    explicit BuiltPanelBase(PanelBuilder builder = buildPanel) {
-        port.setOpenState(true);
-        ControllerDeps deps{port, settings, clock, messageBox};
-        deps.buildPanel = std::move(builder);
-        deps.linkMode = LinkMode::Serial;
-        deps.startWorkerThreads = false;
-        controller = std::make_unique<RecordingController>(std::move(deps));
-        gui = controller->graphics();
-    }
+    explicit BuiltPanelBase(
+        std::unique_ptr<GuiScaleStore> scaleStore = std::make_unique<MemoryGuiScaleStore>())
+        : panel(recorded.actions(), std::move(scaleStore)), gui(&panel.graphics()) {}
 
     void click(int x, int y, MouseButton button = MouseButton::Left) {
         gui->onMouseDown(x, y, button);
@@ -54,18 +61,29 @@ class BuiltPanelBase {
             gui->onFrameTick();
         }
     }
-    // The presses queued on the controller, oldest first.
-    std::vector<int> pendingKeys() const { return controller->queuedPresses(); }
+    const std::vector<int>& presses() const { return recorded.presses; }
 
-    EventLog log;
-    FakeSerialPort port{log};
-    ManualClock clock{log};
-    RecordingMessageBox messageBox{log};
-    AppSettings settings;
-    std::unique_ptr<RecordingController> controller;
+    // The picture as loaded at scale 1, and how a key's area shows over it.
+    static const Bitmap& picture() {
+        return loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName);
+    }
+    AreaLook lookOf(const IRect& rect) const {
+        return areaLook(gui->backBuffer(), picture(), rect);
+    }
+
+    RecordedActions recorded;
+    Panel panel;
     IGraphics* gui = nullptr;
 };
 
 class BuiltPanel : public BuiltPanelBase, public ::testing::Test {};
 
-}  // namespace tessivane::testing
+inline int centreX(const IRect& rect) {
+    return (rect.left + rect.right) / 2;
+}
+inline int centreY(const IRect& rect) {
+    return (rect.top + rect.bottom) / 2;
+}
+
+}  // namespace testing
+}  // namespace tessivane

@@ -12,9 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "gui/build_panel.h"
 #include "gui/display_checkbox.h"
-#include "gui/download_progress_bar.h"
 #include "gui/gui_scale_file.h"
 #include "gui/load_bitmap.h"
 #include "gui/panel_layout.h"
@@ -25,7 +23,6 @@
 #include "protocol/key_table.h"
 #include "resources/embedded_resources.h"
 #include "tests/gui/built_panel_fixture.h"
-#include "tests/gui/expected_key_areas.h"
 #include "tests/gui/panel_test_support.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/unprivileged.h"
@@ -33,7 +30,8 @@
 namespace tessivane {
 namespace {
 
-using testing::kExpectedKeyAreas;
+using testing::centreX;
+using testing::centreY;
 
 // The stored text stays readable by the test after the add-on took the store.
 class SharedScaleStore : public GuiScaleStore {
@@ -47,13 +45,6 @@ class SharedScaleStore : public GuiScaleStore {
     std::shared_ptr<std::optional<std::string>> text_;
 };
 
-PanelBuilder builderOn(std::shared_ptr<std::optional<std::string>> stored) {
-    return [stored](TessivaneController& controller, IGraphics& graphics) {
-        return buildPanelWithScaleStore(controller, graphics,
-                                        std::make_unique<SharedScaleStore>(stored));
-    };
-}
-
 // Made before the panel: the add-on reads the stored scale when it is built.
 struct StoredScale {
     std::shared_ptr<std::optional<std::string>> stored =
@@ -62,7 +53,7 @@ struct StoredScale {
 
 class ScaledPanel : public ::testing::Test, protected StoredScale, public testing::BuiltPanelBase {
   protected:
-    ScaledPanel() : BuiltPanelBase(builderOn(stored)) {}
+    ScaledPanel() : BuiltPanelBase(std::make_unique<SharedScaleStore>(stored)) {}
 
     IPlugGUIResize& resize() { return *gui->guiResize(); }
     std::pair<int, int> guiSize() const { return {gui->width(), gui->height()}; }
@@ -185,12 +176,12 @@ TEST_F(ScaledPanel, WithTheDisplayHiddenTheHandleStaysInTheCorner) {
 TEST_F(ScaledPanel, AtTwoEachKeyAreaTakesAClickAtItsScaledCentre) {
     storeAndApply("2");
     std::vector<int> expected;
-    for (const auto& area : kExpectedKeyAreas) {
-        click(area.centreX() * 2, area.centreY() * 2);
+    for (const KeyArea& area : kKeyAreas) {
+        click(centreX(area.rect) * 2, centreY(area.rect) * 2);
         expected.push_back(area.pressIndex);
         // A hold area presses at the release; its hold timer plays no part here.
     }
-    EXPECT_EQ(pendingKeys(), expected);
+    EXPECT_EQ(presses(), expected);
 }
 
 TEST_F(ScaledPanel, AtTwoTheLcdZonesTakeClicksInsideTheScaledDisplay) {
@@ -199,7 +190,7 @@ TEST_F(ScaledPanel, AtTwoTheLcdZonesTakeClicksInsideTheScaledDisplay) {
     display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueBlack), 240, 64, 1});
     click(100, 850);  // soft key 1's label
     click(24, 684);   // the processor corner
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{kSoftKey1, kProcessor}));
+    EXPECT_EQ(presses(), (std::vector<int>{kSoftKey1, kProcessor}));
 }
 
 TEST_F(ScaledPanel, AboveOneThePictureIsResampledFromItsDoubleSizeSource) {
@@ -222,19 +213,19 @@ TEST_F(ScaledPanel, OnlyTheHandleAsksForTheResizeCursor) {
     EXPECT_EQ(shown, (std::vector<ICursor>{ICursor::ResizeDiagonal, ICursor::Arrow}));
 }
 
-// A receiving thread keeps reaching the display, the progress bar and the key
-// areas while the handle is dragged back and forth: the sanitizer builds
-// watch this for races with the resizes and rescales.
-TEST_F(ScaledPanel, WorkerThreadsReachTheControlsWhileTheGuiIsRescaled) {
-    auto* display = gui->controlAs<ScreenBitmapDisplay>(2);
-    auto* progressBar = gui->controlAs<ScreenDownloadProgressBarControl>(4);
+// A receiving thread keeps reaching the controller's targets on the panel
+// while the handle is dragged back and forth: the sanitizer builds watch this
+// for races with the resizes and rescales.
+TEST_F(ScaledPanel, WorkerThreadsReachTheTargetsWhileTheGuiIsRescaled) {
+    const ControllerTargets targets = panel.targets();
     std::atomic<bool> done{false};
     std::thread receiver([&] {
         for (int dump = 1; dump <= 40; ++dump) {
-            progressBar->setProgress(dump);
-            display->exchangeBusy(true);
-            display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueWhite), 240, 64, 1});
-            gui->showParameter(kSoftKey1, dump % 2);
+            targets.progress->setProgress(dump);
+            targets.screen->exchangeBusy(true);
+            targets.screen->installImage(ScreenImage{Bitmap(240, 64, kOpaqueWhite), 240, 64, 1});
+            targets.staleNote->showStaleNote(dump % 2 == 1 ? "no answer from ttyUSB0" : "");
+            (void)targets.screenSwitch->isScreenUpdateOn();
         }
         done.store(true);
     });

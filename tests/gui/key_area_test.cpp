@@ -1,84 +1,163 @@
 // The key areas on the built panel, driven through the graphics object's
-// mouse routing and frame ticks, reaching a real controller.
+// mouse routing and frame ticks: which keys reach the panel's press, when,
+// and how the areas light up.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "gui/load_bitmap.h"
+#include "gui/invisible_switch.h"
 #include "tests/gui/built_panel_fixture.h"
-#include "tests/gui/expected_key_areas.h"
 
 namespace tessivane {
 namespace {
 
+using testing::AreaLook;
 using testing::BuiltPanel;
 using testing::BuiltPanelBase;
-using testing::ExpectedKeyArea;
-using testing::kExpectedKeyAreas;
-using testing::Reports;
+using testing::centreX;
+using testing::centreY;
+using Keys = std::vector<int>;
 
+constexpr int kHoldFrames = IInvisibleSwitchControlWithHold::kHoldFrames;
 constexpr int kProgramX = 127;
 constexpr int kProgramY = 68;
 
+std::vector<KeyArea> areasOfKind(KeyAreaKind kind) {
+    std::vector<KeyArea> areas;
+    for (const KeyArea& area : kKeyAreas) {
+        if (area.kind == kind) {
+            areas.push_back(area);
+        }
+    }
+    return areas;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<KeyArea>& info) {
+    return std::string(kKeyTable[info.param.pressIndex].name);
+}
+
+class EveryKeyArea : public BuiltPanelBase, public ::testing::TestWithParam<KeyArea> {
+  protected:
+    const KeyArea& area = GetParam();
+    const int x = centreX(area.rect);
+    const int y = centreY(area.rect);
+};
+class EveryPlainArea : public EveryKeyArea {};
+class EveryHoldArea : public EveryKeyArea {};
+
 // --- every area: a click presses exactly its key ---------------------------------
 
-class EveryKeyArea : public BuiltPanelBase, public ::testing::TestWithParam<ExpectedKeyArea> {};
-
 TEST_P(EveryKeyArea, AClickAtItsCentrePressesExactlyItsKey) {
-    const ExpectedKeyArea& area = GetParam();
-    gui->onMouseDown(area.centreX(), area.centreY(), MouseButton::Left);
-    if (area.isHold()) {
-        // Held, not yet pressed: the release or the hold decides.
-        EXPECT_EQ(controller->reports, (Reports{{area.pressIndex, 0.0}}));
-        EXPECT_TRUE(pendingKeys().empty());
-    } else {
-        EXPECT_EQ(controller->reports, (Reports{{area.pressIndex, 1.0}}));
-        EXPECT_EQ(pendingKeys(), (std::vector<int>{area.pressIndex}));
-    }
-
-    controller->reports.clear();
-    gui->onMouseUp(area.centreX(), area.centreY());
-    const Reports release = area.isHold() ? Reports{{area.pressIndex, 1.0}, {area.pressIndex, 0.0}}
-                                          : Reports{{area.pressIndex, 0.0}};
-    EXPECT_EQ(controller->reports, release);
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{area.pressIndex}));
+    click(x, y);
+    EXPECT_EQ(presses(), Keys{area.pressIndex});
 }
 
 TEST_P(EveryKeyArea, ItsRightAndBottomEdgesAreOutsideIt) {
-    const ExpectedKeyArea& area = GetParam();
     const IRect& r = area.rect;
     click(r.right, r.bottom - 1);
     click(r.left, r.bottom);
-    EXPECT_EQ(pendingKeys(), std::vector<int>{});
+    EXPECT_EQ(presses(), Keys{});
     click(r.right - 1, r.bottom - 1);
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{area.pressIndex}));
+    EXPECT_EQ(presses(), Keys{area.pressIndex});
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyTable, EveryKeyArea, ::testing::ValuesIn(kExpectedKeyAreas),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A press made elsewhere shows on the area for a fixed number of frames and
+// repaints nothing but the area.
+TEST_P(EveryKeyArea, AFlashLightsOnlyItsAreaForTheFlashFramesThenEnds) {
+    gui->onFrameTick();
+    panel.flashKey(area.pressIndex);
+    for (int frame = 1; frame <= kKeyFlashFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(gui->onFrameTick(), area.rect);
+        EXPECT_EQ(lookOf(area.rect), AreaLook::Highlighted);
+    }
+    EXPECT_EQ(gui->onFrameTick(), area.rect);
+    EXPECT_EQ(lookOf(area.rect), AreaLook::Plain);
+    EXPECT_TRUE(gui->onFrameTick().isEmpty()) << "the flash keeps the GUI busy";
+    EXPECT_EQ(presses(), Keys{}) << "a flash only shows a press";
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTable, EveryKeyArea, ::testing::ValuesIn(kKeyAreas), nameOf);
+
+// --- plain areas press at the button's down ----------------------------------------
+
+TEST_P(EveryPlainArea, PressesOnceWhenTheButtonGoesDownAndNotAtTheRelease) {
+    gui->onMouseDown(x, y, MouseButton::Left);
+    EXPECT_EQ(presses(), Keys{area.pressIndex});
+    frameTicks(kHoldFrames + 5);  // a plain key has no hold
+    gui->onMouseUp(x, y);
+    EXPECT_EQ(presses(), Keys{area.pressIndex});
+}
+
+TEST_P(EveryPlainArea, TheSecondClickOfADoubleClickPressesAgainAtOnce) {
+    click(x, y);
+    gui->onMouseDoubleClick(x, y);
+    EXPECT_EQ(presses(), (Keys{area.pressIndex, area.pressIndex}));
+    gui->onMouseUp(x, y);
+    EXPECT_EQ(presses(), (Keys{area.pressIndex, area.pressIndex}));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTable, EveryPlainArea,
+                         ::testing::ValuesIn(areasOfKind(KeyAreaKind::Plain)), nameOf);
+
+// --- hold areas press at the release, or their hold key once held -------------------
+
+TEST_P(EveryHoldArea, PressesItsKeyAtTheReleaseBeforeTheHold) {
+    gui->onMouseDown(x, y, MouseButton::Left);
+    EXPECT_EQ(presses(), Keys{});
+    frameTicks(kHoldFrames - 1);
+    EXPECT_EQ(presses(), Keys{});
+    gui->onMouseUp(x, y);
+    EXPECT_EQ(presses(), Keys{area.pressIndex});
+    frameTicks(kHoldFrames);
+    EXPECT_EQ(presses(), Keys{area.pressIndex});
+}
+
+TEST_P(EveryHoldArea, PressesItsHoldKeyAfterTheHoldFramesAndNothingAtTheRelease) {
+    gui->onMouseDown(x, y, MouseButton::Left);
+    frameTicks(kHoldFrames - 1);
+    EXPECT_EQ(presses(), Keys{});
+    frameTicks(1);
+    EXPECT_EQ(presses(), Keys{area.holdIndex});
+    frameTicks(30);  // still down: nothing more
+    gui->onMouseUp(x, y);
+    EXPECT_EQ(presses(), Keys{area.holdIndex});
+}
+
+TEST_P(EveryHoldArea, EachClickOfADoubleClickPressesAtItsRelease) {
+    click(x, y);
+    gui->onMouseDoubleClick(x, y);
+    EXPECT_EQ(presses(), Keys{area.pressIndex});
+    gui->onMouseUp(x, y);
+    EXPECT_EQ(presses(), (Keys{area.pressIndex, area.pressIndex}));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTable, EveryHoldArea,
+                         ::testing::ValuesIn(areasOfKind(KeyAreaKind::Hold)), nameOf);
 
 // --- clicks ------------------------------------------------------------------------
 
 TEST_F(BuiltPanel, TheUpAreaEndsBeforeItsRightEdge) {
     click(156, 186);
-    EXPECT_TRUE(controller->reports.empty());
+    EXPECT_EQ(presses(), Keys{});
     click(155, 186);
-    EXPECT_EQ(controller->reports, (Reports{{3, 1.0}, {3, 0.0}}));
+    EXPECT_EQ(presses(), Keys{3});
 }
 
-TEST_F(BuiltPanel, AClickOutsideEveryAreaReportsNothing) {
+TEST_F(BuiltPanel, AClickOutsideEveryAreaPressesNothing) {
     for (const auto& [x, y] : {std::pair{5, 5}, {170, 200}, {120, 47}, {60, 320}, {200, 437}}) {
         click(x, y);
     }
-    EXPECT_TRUE(controller->reports.empty());
-    EXPECT_TRUE(pendingKeys().empty());
+    EXPECT_EQ(presses(), Keys{});
+    EXPECT_EQ(recorded.screenRequests + recorded.switches, 0);
 }
 
 TEST_F(BuiltPanel, ARightButtonPressesLikeALeftOne) {
     click(127, 201, MouseButton::Right);  // Up: plain
     click(62, 289, MouseButton::Right);   // SoftKey1: hold
-    EXPECT_EQ(controller->reports, (Reports{{3, 1.0}, {3, 0.0}, {16, 0.0}, {16, 1.0}, {16, 0.0}}));
+    EXPECT_EQ(presses(), (Keys{3, 16}));
 }
 
 TEST_F(BuiltPanel, AReleaseOffTheAreaStillReleasesIt) {
@@ -86,121 +165,134 @@ TEST_F(BuiltPanel, AReleaseOffTheAreaStillReleasesIt) {
     gui->onMouseUp(300, 40);                        // over the Three key
     gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
     gui->onMouseUp(5, 5);  // off the panel's keys
-    EXPECT_EQ(controller->reports, (Reports{{3, 1.0}, {3, 0.0}, {7, 0.0}, {7, 1.0}, {7, 0.0}}));
-    EXPECT_EQ(gui->controlAt(5)->value(), 0.0);
-}
-
-TEST_F(BuiltPanel, ADoubleClickOnAPlainAreaIsTwoPresses) {
-    doubleClick(127, 201);
-    EXPECT_EQ(controller->reports, (Reports{{3, 1.0}, {3, 0.0}, {3, 1.0}, {3, 0.0}}));
-}
-
-TEST_F(BuiltPanel, ADoubleClickOnAHoldAreaIsTwoShortPresses) {
-    doubleClick(kProgramX, kProgramY);
-    EXPECT_EQ(controller->reports,
-              (Reports{{7, 0.0}, {7, 1.0}, {7, 0.0}, {7, 0.0}, {7, 1.0}, {7, 0.0}}));
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{7, 7}));  // two presses, two messages
+    EXPECT_EQ(presses(), (Keys{3, 7}));
+    EXPECT_EQ(gui->controlAt(kFirstKeyAreaControl)->value(), 0.0);
 }
 
 // --- holding --------------------------------------------------------------------------
 
-TEST_F(BuiltPanel, HoldingProgramFor25FramesPressesProgramHoldAndTheReleaseNothing) {
+TEST_F(BuiltPanel, AfterAHoldTheAreaKeepsItsOwnKey) {
     gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
-    frameTicks(24);
-    EXPECT_EQ(controller->reports, (Reports{{7, 0.0}}));
-
-    frameTicks(1);
-    EXPECT_EQ(controller->reports, (Reports{{7, 0.0}, {8, 1.0}, {8, 0.0}}));
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{8}));
-    EXPECT_EQ(gui->controlAt(10)->paramIndex(), 7) << "the press index is restored";
-
-    frameTicks(30);  // still down: nothing more
+    frameTicks(25);
     gui->onMouseUp(kProgramX, kProgramY);
-    EXPECT_EQ(controller->reports, (Reports{{7, 0.0}, {8, 1.0}, {8, 0.0}}));
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{8}));
-}
-
-TEST_F(BuiltPanel, ReleasingProgramBeforeTheHoldPressesProgram) {
-    gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
-    frameTicks(24);
-    gui->onMouseUp(kProgramX, kProgramY);
-    frameTicks(5);
-    EXPECT_EQ(controller->reports, (Reports{{7, 0.0}, {7, 1.0}, {7, 0.0}}));
-    EXPECT_EQ(pendingKeys(), (std::vector<int>{7}));
+    auto* program = gui->controlAs<KeyAreaControl>(kFirstKeyAreaControl + 5);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->paramIndex(), 7);
+    EXPECT_EQ(program->pressIndex(), 7);
 }
 
 TEST_F(BuiltPanel, AfterAHoldTheNextClickIsAShortPressAgain) {
     gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
     frameTicks(25);
     gui->onMouseUp(kProgramX, kProgramY);
-    controller->reports.clear();
 
     gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
     frameTicks(3);
     gui->onMouseUp(kProgramX, kProgramY);
-    EXPECT_EQ(controller->reports, (Reports{{7, 0.0}, {7, 1.0}, {7, 0.0}}));
+    EXPECT_EQ(presses(), (Keys{8, 7}));
+}
+
+// A busy GUI thread may take the button's down and up before its next frame.
+TEST_F(BuiltPanel, AfterAHoldAClickEndedBeforeAnyFrameIsAShortPress) {
+    gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
+    frameTicks(25);
+    gui->onMouseUp(kProgramX, kProgramY);
+
+    click(kProgramX, kProgramY);
+    EXPECT_EQ(presses(), (Keys{8, 7}));
+}
+
+TEST_F(BuiltPanel, HoldingTwoAreasOneAfterTheOtherPressesBothHoldKeys) {
+    for (const auto& [x, y] : {std::pair{kProgramX, kProgramY}, {62, 289}}) {
+        gui->onMouseDown(x, y, MouseButton::Left);
+        frameTicks(kHoldFrames);
+        gui->onMouseUp(x, y);
+    }
+    EXPECT_EQ(presses(), (Keys{8, 17}));
 }
 
 // --- highlight ------------------------------------------------------------------------
 
-// A picture pixel under opaque white at half opacity, each channel within one
-// step of rounding.
-bool isHighlightOf(std::uint32_t shown, std::uint32_t picture) {
-    for (int shift : {0, 8, 16}) {
-        const int expected = (static_cast<int>((picture >> shift) & 0xFF) + 255) / 2;
-        if (std::abs(static_cast<int>((shown >> shift) & 0xFF) - expected) > 1) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class Highlight : public BuiltPanel {
   protected:
-    Highlight() : picture(loadBitmap(101, "resources/img/H8000.png")) {
-        gui->onFrameTick();  // the whole panel drawn once
-    }
+    Highlight() { gui->onFrameTick(); }  // the whole panel drawn once
     std::uint32_t shown(int x, int y) const { return gui->backBuffer().at(x, y); }
-
-    const Bitmap& picture;
+    std::uint32_t pictured(int x, int y) const { return picture().at(x, y); }
 };
 
+constexpr IRect kUpArea{99, 186, 156, 217};
+constexpr IRect kProgramArea{99, 53, 156, 84};
+
 TEST_F(Highlight, AShownParameterHighlightsAPlainAreaUntilItIsShownOff) {
-    const int x = 127, y = 201;  // Up
-    ASSERT_EQ(shown(x, y), picture.at(x, y));
+    ASSERT_EQ(lookOf(kUpArea), AreaLook::Plain);
     gui->showParameter(3, 1.0);
     gui->onFrameTick();
-    EXPECT_TRUE(isHighlightOf(shown(x, y), picture.at(x, y)));
-    EXPECT_TRUE(isHighlightOf(shown(99, 186), picture.at(99, 186)));
-    EXPECT_EQ(shown(156, 201), picture.at(156, 201)) << "outside the area";
+    EXPECT_EQ(lookOf(kUpArea), AreaLook::Highlighted);
+    EXPECT_EQ(shown(156, 201), pictured(156, 201)) << "outside the area";
 
     gui->showParameter(3, 0.0);
     gui->onFrameTick();
-    EXPECT_EQ(shown(x, y), picture.at(x, y));
-    EXPECT_TRUE(controller->reports.empty()) << "showing reports nothing";
+    EXPECT_EQ(lookOf(kUpArea), AreaLook::Plain);
+    EXPECT_EQ(presses(), Keys{}) << "showing presses nothing";
 }
 
 TEST_F(Highlight, AShownParameterDoesNotHighlightAHoldArea) {
     gui->showParameter(7, 1.0);
     gui->onFrameTick();
-    EXPECT_EQ(shown(kProgramX, kProgramY), picture.at(kProgramX, kProgramY));
+    EXPECT_EQ(lookOf(kProgramArea), AreaLook::Plain);
 }
 
-TEST_F(Highlight, AHeldAreaIsHighlightedUntilTheHoldIsReported) {
+TEST_F(Highlight, AHeldAreaIsHighlightedUntilTheHoldIsPressed) {
     gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
     frameTicks(24);
-    EXPECT_TRUE(isHighlightOf(shown(kProgramX, kProgramY), picture.at(kProgramX, kProgramY)));
-    frameTicks(2);  // the 25th frame reports, the next one shows the key plain
-    EXPECT_EQ(shown(kProgramX, kProgramY), picture.at(kProgramX, kProgramY));
+    EXPECT_EQ(lookOf(kProgramArea), AreaLook::Highlighted);
+    frameTicks(2);  // the 25th frame presses, the next one shows the key plain
+    EXPECT_EQ(lookOf(kProgramArea), AreaLook::Plain);
+}
+
+TEST_F(Highlight, AReleasedHoldAreaGoesDarkOnTheNextFrame) {
+    gui->onMouseDown(kProgramX, kProgramY, MouseButton::Left);
+    frameTicks(3);
+    gui->onMouseUp(kProgramX, kProgramY);
+    gui->onFrameTick();
+    EXPECT_EQ(lookOf(kProgramArea), AreaLook::Plain);
 }
 
 TEST_F(Highlight, APressedPlainAreaIsHighlightedUntilTheRelease) {
     gui->onMouseDown(62, 236, MouseButton::Left);  // Left
     gui->onFrameTick();
-    EXPECT_TRUE(isHighlightOf(shown(62, 236), picture.at(62, 236)));
+    EXPECT_TRUE(testing::isHighlightOf(shown(62, 236), pictured(62, 236)));
     gui->onMouseUp(62, 236);
     gui->onFrameTick();
-    EXPECT_EQ(shown(62, 236), picture.at(62, 236));
+    EXPECT_EQ(shown(62, 236), pictured(62, 236));
+}
+
+TEST_F(Highlight, AFlashEndingWhileTheKeyIsDownLeavesItHighlighted) {
+    gui->onMouseDown(127, 201, MouseButton::Left);  // Up
+    panel.flashKey(3);
+    frameTicks(kKeyFlashFrames + 2);
+    EXPECT_EQ(lookOf(kUpArea), AreaLook::Highlighted);
+    gui->onMouseUp(127, 201);
+    gui->onFrameTick();
+    EXPECT_EQ(lookOf(kUpArea), AreaLook::Plain);
+}
+
+TEST_F(Highlight, AFlashDuringAFlashLastsItsFullFramesAgain) {
+    panel.flashKey(3);
+    frameTicks(kKeyFlashFrames - 1);
+    panel.flashKey(3);
+    frameTicks(kKeyFlashFrames);
+    EXPECT_EQ(lookOf(kUpArea), AreaLook::Highlighted);
+    frameTicks(1);
+    EXPECT_EQ(lookOf(kUpArea), AreaLook::Plain);
+}
+
+// The parameters that carry no key, and numbers past the table, have no area.
+TEST_F(Highlight, AFlashOfANumberWithoutAKeyDrawsNothing) {
+    for (int key : {-1, 0, 1, kParameterCount}) {
+        panel.flashKey(key);
+        EXPECT_TRUE(gui->onFrameTick().isEmpty()) << key;
+    }
 }
 
 }  // namespace

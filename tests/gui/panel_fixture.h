@@ -1,5 +1,5 @@
-// The panel's own controls on a graphics object of the full GUI size, with a
-// recording plug in place of the controller.
+// The panel's own controls, one by one, on a graphics object of the full GUI
+// size, with a plain picture in place of the panel's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kPictureArgb = 0xFF336699;
 
 class PanelGui : public ::testing::Test {
   protected:
-    PanelGui() : gui(plug, 397, 440) {
+    PanelGui() : gui(397, 440) {
         gui.attachPanelBackground(kOpaqueBlack);
         gui.attachControl(std::make_unique<PictureStandIn>());
         auto screen = std::make_unique<ScreenBitmapDisplay>(
@@ -55,7 +55,6 @@ class PanelGui : public ::testing::Test {
         void draw(IDrawContext& context) override { context.fillRect(rect(), kPictureArgb, 1.0); }
     };
 
-    RecordingPlug plug;
     IGraphics gui;
     ScreenBitmapDisplay* display = nullptr;
     DisplayScreenCheckbox* checkbox = nullptr;

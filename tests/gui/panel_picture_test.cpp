@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "gui/load_bitmap.h"
+#include "gui/panel_layout.h"
 #include "platform/plug/png_codec.h"
+#include "protocol/key_table.h"
 #include "resources/embedded_resources.h"
-#include "tests/gui/expected_key_areas.h"
 
 namespace tessivane {
 namespace {
-
-using testing::kExpectedKeyAreas;
 
 double luminance(std::uint32_t argb) {
     return 0.299 * ((argb >> 16) & 0xFF) + 0.587 * ((argb >> 8) & 0xFF) + 0.114 * (argb & 0xFF);
@@ -79,20 +78,20 @@ TEST_F(PanelPicture, TheDoubleSizePictureHasEveryKeyAtTwiceItsPlace) {
     const Bitmap& doubled = loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
     ASSERT_EQ(doubled.width, 794);
     ASSERT_EQ(doubled.height, 668);
-    for (const auto& area : kExpectedKeyAreas) {
+    for (const KeyArea& area : kKeyAreas) {
         const IRect r = area.rect.scaled(2.0);
         const double key = meanLuminance(doubled, inset(r, 6));
         const double around = meanAround(doubled, inset(r, -4));
-        EXPECT_GT(std::abs(key - around), 60.0) << area.name;
+        EXPECT_GT(std::abs(key - around), 60.0) << kKeyTable[area.pressIndex].name;
     }
 }
 
 TEST_F(PanelPicture, EveryKeyStandsOutFromWhatItSitsOn) {
     ASSERT_EQ(picture.width, 397);
-    for (const auto& area : kExpectedKeyAreas) {
+    for (const KeyArea& area : kKeyAreas) {
         const double key = meanLuminance(picture, inset(area.rect, 3));
         const double around = meanAround(picture, area.rect);
-        EXPECT_GT(std::abs(key - around), 60.0) << area.name;
+        EXPECT_GT(std::abs(key - around), 60.0) << kKeyTable[area.pressIndex].name;
     }
 }
 
@@ -101,7 +100,7 @@ TEST_F(PanelPicture, EveryKeyStandsOutFromWhatItSitsOn) {
 TEST_F(PanelPicture, TheCheckboxAndProgressBarSitOnPlainMetal) {
     ASSERT_EQ(picture.width, 397);
     const double metal = meanLuminance(picture, {30, 2, 90, 8});
-    for (const IRect& r : {testing::kCheckboxArea, testing::kProgressBarArea}) {
+    for (const IRect& r : {kCheckboxRect, kProgressBarRect}) {
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x) {
                 ASSERT_NEAR(luminance(picture.at(x, y)), metal, 30.0) << x << "," << y;

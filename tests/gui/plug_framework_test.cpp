@@ -1,23 +1,19 @@
-// The panel framework without a display: plug parameters, the control list,
-// mouse routing, frame ticks and resizing, all read back from the back buffer.
+// The panel framework without a display: the control list, mouse routing,
+// frame ticks, shown parameters and resizing, all read back from the back
+// buffer.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/plug/background_controls.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/igraphics.h"
-#include "platform/plug/iplug_base.h"
-#include "tests/gui/panel_test_support.h"
 
 namespace tessivane {
 namespace {
-
-using testing::RecordingPlug;
 
 // Records the hooks the framework calls and fills its rectangle when drawn.
 class ProbeControl : public IControl {
@@ -67,7 +63,7 @@ class ProbeControl : public IControl {
 
 class Gui : public ::testing::Test {
   protected:
-    Gui() : graphics(plug, 100, 80) {}
+    Gui() : graphics(100, 80) {}
 
     ProbeControl& add(IRect rect, int paramIndex = -1, std::uint32_t argb = 0xFF00FF00) {
         auto control = std::make_unique<ProbeControl>(rect, paramIndex, argb);
@@ -77,80 +73,9 @@ class Gui : public ::testing::Test {
         return ref;
     }
 
-    RecordingPlug plug;
     IGraphics graphics;
     std::vector<const IControl*> drawOrder;
 };
-
-// --- plug -----------------------------------------------------------------
-
-class LockProbePlug : public IPlugBase {
-  public:
-    LockProbePlug() : IPlugBase(4) {}
-    void parameterChanged(int index) override {
-        // Another thread must not get the plug lock while a change runs.
-        std::thread([this] { lockFreeDuringChange = plugLock().try_lock(); }).join();
-        if (lockFreeDuringChange) {
-            plugLock().unlock();
-        }
-        seen.push_back({index, parameter(index)});
-    }
-    bool lockFreeDuringChange = true;
-    std::vector<std::pair<int, double>> seen;
-};
-
-TEST(PlugBase, ReportsAParameterUnderThePlugLock) {
-    LockProbePlug plug;
-    plug.reportParameter(2, 1.0);
-    EXPECT_FALSE(plug.lockFreeDuringChange);
-    ASSERT_EQ(plug.seen.size(), 1u);
-    EXPECT_EQ(plug.seen[0], (std::pair<int, double>{2, 1.0}));
-    EXPECT_EQ(plug.parameter(2), 1.0);
-}
-
-TEST(PlugBase, IgnoresParametersOutOfRange) {
-    LockProbePlug plug;
-    plug.reportParameter(4, 1.0);
-    plug.reportParameter(-1, 1.0);
-    EXPECT_TRUE(plug.seen.empty());
-    EXPECT_EQ(plug.parameter(4), 0.0);
-}
-
-class RecordingSysexOut : public SysexOut {
-  public:
-    void sendSysex(const std::uint8_t* data, std::size_t size) override {
-        sent.emplace_back(data, data + size);
-    }
-    std::vector<std::vector<std::uint8_t>> sent;
-};
-
-TEST(PlugBase, ForwardsSysexToItsOutputIfAny) {
-    RecordingSysexOut out;
-    RecordingPlug withOutput(4, &out);
-    const std::uint8_t message[] = {0xF0, 0x1C, 0xF7};
-    withOutput.sendSysex(message, sizeof message);
-    ASSERT_EQ(out.sent.size(), 1u);
-    EXPECT_EQ(out.sent[0], (std::vector<std::uint8_t>{0xF0, 0x1C, 0xF7}));
-
-    RecordingPlug withoutOutput(4);
-    withoutOutput.sendSysex(message, sizeof message);  // nothing to reach, nothing to fail
-}
-
-TEST(PlugBase, AttachingGraphicsShowsEveryParameterToItsControls) {
-    RecordingPlug plug(8);
-    plug.reportParameter(5, 1.0);
-    auto graphics = std::make_unique<IGraphics>(plug, 50, 50);
-    auto control = std::make_unique<ProbeControl>(IRect{0, 0, 10, 10}, 5);
-    ProbeControl* bound = control.get();
-    graphics->attachControl(std::move(control));
-    graphics->onFrameTick();
-    ASSERT_FALSE(bound->isDirty());
-
-    plug.attachGraphics(std::move(graphics));
-    EXPECT_EQ(bound->value(), 1.0);
-    EXPECT_TRUE(bound->isDirty());
-    EXPECT_EQ(plug.graphics()->controlAt(0), bound);
-}
 
 // --- control list -------------------------------------------------------------
 
@@ -321,17 +246,6 @@ TEST_F(Gui, ShowingAChangedParameterRedrawsItsControlsForTwoTicks) {
 
     graphics.showParameter(7, 1.0);  // unchanged
     EXPECT_FALSE(graphics.hasDirtyControls());
-    EXPECT_TRUE(plug.changes().empty());  // showing reports nothing
-}
-
-TEST_F(Gui, MarkingDirtyWithReportTellsThePlugOnlyForBoundControls) {
-    ProbeControl& bound = add({0, 0, 10, 10}, 7);
-    ProbeControl& unbound = add({20, 0, 30, 10});
-    bound.setValue(1.0);
-    bound.markDirty(true);
-    unbound.markDirty(true);
-    bound.markDirty();
-    EXPECT_EQ(plug.changes(), (std::vector<std::pair<int, double>>{{7, 1.0}}));
 }
 
 // --- size and scale -----------------------------------------------------------------

@@ -66,7 +66,6 @@ TEST_F(ProgressBarTicks, DrawnOnTwoTicksAndHiddenAgainAtZero) {
     progressBar->setProgress(0);
     gui.onFrameTick();
     EXPECT_TRUE(allPixelsAre(pixels(), {290, 315, 390, 320}, kPictureArgb));
-    EXPECT_TRUE(plug.changes().empty());  // the bar carries no parameter
 }
 
 TEST_F(ProgressBarTicks, TheUnfilledPartScalesWithTheGui) {

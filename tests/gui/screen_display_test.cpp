@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "protocol/key_table.h"
 #include "tests/gui/panel_fixture.h"
 
 namespace tessivane {
