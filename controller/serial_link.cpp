@@ -128,7 +128,11 @@ void TessivaneController::serialThreadMain() {
             const auto limit = reader_.heldBytes() > 0 ? kLineQuietPause : kWaitWithoutLimit;
             switch (port_.waitForInput(limit)) {
                 case InputWait::Ready:
-                    readWaitingBytes();
+                    // Waiting bytes win over the wake of a switch turned off
+                    // during the wait: they are left for when it comes on.
+                    if (isScreenUpdateOn()) {
+                        readWaitingBytes();
+                    }
                     break;
                 case InputWait::Timeout:
                     lineWentQuiet();
@@ -175,6 +179,7 @@ void TessivaneController::applyPendingOpen() {
         return;
     }
     reader_ = DumpStreamReader{};
+    setProgress(0);
     std::string failure;
     {
         std::lock_guard lock(portMutex_);
@@ -208,6 +213,7 @@ void TessivaneController::serialPortGone() {
         name = portName_;
     }
     reader_ = DumpStreamReader{};
+    setProgress(0);
     if (linkMode() != LinkMode::Serial || isPseudoTerminalNumber(name)) {
         return;  // each press says once that the link is down
     }

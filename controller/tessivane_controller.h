@@ -70,8 +70,9 @@ class TessivaneController : public MidiInputTarget {
     // A scripted sequence (a program change): it joins the queue as one entry,
     // and its keys and pauses go out together, with nothing in between.
     // Shutdown ends it within a step. `ended`, if given, runs on the poll
-    // thread after the last step (not when shutdown cut it short). Any
-    // thread; it never waits.
+    // thread after the last step (not when shutdown cut it short), or at once
+    // on the calling thread when the queue is full and the sequence is
+    // dropped. Any thread; it never waits.
     void run(Sequence sequence, std::function<void()> ended = {});
     // Asks for a screen request after the delay plus `extraDelayMs`, folded
     // into a burst of presses if one is going on. Nothing while the

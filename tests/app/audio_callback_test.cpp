@@ -153,5 +153,19 @@ TEST(AudioCallbackTest, UnderflowIsReportedAndTheBufferStillFilled) {
     EXPECT_EQ(buffers.out[0], std::vector<double>(8, 0.0));
 }
 
+// The program's own processing: each output channel is its input channel, and
+// only the frames asked for are touched.
+TEST(AudioCallbackTest, PassThroughCopiesEachChannelAndNothingBeyond) {
+    const std::vector<double> left{0.5, -0.25, 1.0};
+    const std::vector<double> right{-1.0, 0.75, 0.0};
+    std::vector<double> outLeft(4, 9.0);
+    std::vector<double> outRight(4, 9.0);
+    const double* inputs[2] = {left.data(), right.data()};
+    double* outputs[2] = {outLeft.data(), outRight.data()};
+    passThrough(inputs, outputs, 3);
+    EXPECT_EQ(outLeft, (std::vector<double>{0.5, -0.25, 1.0, 9.0}));
+    EXPECT_EQ(outRight, (std::vector<double>{-1.0, 0.75, 0.0, 9.0}));
+}
+
 }  // namespace
 }  // namespace tessivane

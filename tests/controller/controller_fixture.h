@@ -25,6 +25,7 @@ class ControllerFixture : public ::testing::Test {
         ControllerDeps deps{port, settings, clock, messageBox};
         deps.sysexOut = &sysex;
         deps.midiOut = midiOut;
+        deps.trafficLog = trafficLog;
         deps.targets = panel.targets();
         deps.linkMode = mode;
         deps.startWorkerThreads = false;
@@ -34,6 +35,14 @@ class ControllerFixture : public ::testing::Test {
     }
 
     static void press(TessivaneController& controller, int key) { controller.press(key); }
+
+    // The serial worker's passes while the port has bytes waiting: each pass
+    // reads what one read of the port gives.
+    void readAllWaiting(TessivaneController& controller) {
+        while (port.isOpen() && port.available() > 0) {
+            controller.serialWorkerPass();
+        }
+    }
 
     static std::string keyWrite(int paramIndex) {
         const KeyMessage message = buildKeyMessage(kKeyTable[paramIndex].word);
@@ -54,6 +63,7 @@ class ControllerFixture : public ::testing::Test {
     RecordingMessageBox messageBox{log};
     RecordingSysexOut sysex{log};
     MidiMessageOut* midiOut = nullptr;
+    TrafficLog* trafficLog = nullptr;  // null: no log
     AppSettings settings;
     TestPanel panel;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "protocol/program_change.h"
 #include "tests/controller/controller_fixture.h"
 
 namespace tessivane::testing {
@@ -18,9 +19,9 @@ class KeyDispatch : public ControllerFixture {
 
 TEST_F(KeyDispatch, OnlyPressesOfKeyParametersAreQueued) {
     auto controller = makeController();
-    press(*controller, 0);
-    press(*controller, 1);
-    controller->reportParameter(5, 0.4);  // below the press threshold
+    for (int notAKey : {-1, 0, 1, kParameterCount}) {
+        press(*controller, notAKey);
+    }
     EXPECT_TRUE(controller->queuedPresses().empty());
     press(*controller, 39);
     EXPECT_EQ(controller->queuedPresses(), std::vector<int>{39});
@@ -114,10 +115,15 @@ TEST_F(KeyDispatch, SwitchOffSendsKeysButNoRequestAndWaitsNothing) {
     panel.checkbox->set(false);
     press(*controller, 12);  // Levels: always refreshed while the switch is on
     controller->runPollWorkUntilIdle();
-    controller->requestScreen(0);
     controller->scheduleScreenRequest(0);
     controller->runPollWorkUntilIdle();
     EXPECT_EQ(log.events(), (Events{keyWrite(12), sleep(3)}));
+    // A sequence's own request is skipped as well, with its wait.
+    clock.advance(std::chrono::seconds(1));
+    log.clear();
+    controller->run({{SequenceStep::Kind::ScreenRequest, 450}});
+    controller->runPollWorkUntilIdle();
+    EXPECT_TRUE(log.events().empty());
 }
 
 TEST_F(KeyDispatch, LinkModesChooseTheWay) {
@@ -183,11 +189,12 @@ TEST_F(KeyDispatch, WaitBeforeARequestStaysBounded) {
     };
     const Case cases[] = {
         {-1000, 450, 0}, {-450, 450, 0}, {0, 0, 0}, {2147483647, 450, 2147483647}};
-    auto controller = makeController();
     for (const Case& c : cases) {
         settings.screenRequestDelay = c.delay;
+        auto controller = makeController();
         log.clear();
-        controller->requestScreen(c.extra);
+        controller->run({{SequenceStep::Kind::ScreenRequest, c.extra}});
+        controller->runPollWorkUntilIdle();
         const Events expected = c.expectedWait == 0 ? Events{requestWrite()}
                                                     : Events{sleep(c.expectedWait), requestWrite()};
         EXPECT_EQ(log.events(), expected) << c.delay;
@@ -197,7 +204,11 @@ TEST_F(KeyDispatch, WaitBeforeARequestStaysBounded) {
 TEST_F(KeyDispatch, ProgramChangeWalksTheKeySequence) {
     settings.screenRequestDelay = 100;
     auto controller = makeController();
-    controller->runProgramChange("1x2");
+    int ended = 0;
+    controller->run(programChangeSteps("1x2"), [&] { ++ended; });
+    EXPECT_TRUE(log.events().empty());  // the poll thread sends it, not the caller
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(ended, 1);
     Events expected;
     for (int i = 0; i < 20; ++i) {
         expected.push_back(keyWrite(kCancel));
@@ -269,23 +280,6 @@ TEST_F(KeyDispatch, AScheduledRequestWaitsOnThePollThreadNotTheCaller) {
     EXPECT_TRUE(log.events().empty());
     controller->runPollWorkUntilIdle();
     EXPECT_EQ(log.events(), (Events{sleep(100), requestWrite()}));
-}
-
-// The LCD's click zones press a key without waiting: it shows as pressed,
-// goes out, and shows released once its hold time has passed.
-TEST_F(KeyDispatch, APanelKeyPressShowsForItsHoldTime) {
-    setAllScreenUpdateGroups(settings, 0);
-    auto controller = makeController();
-    auto keyArea = std::make_unique<IControl>(IRect{0, 0, 10, 10}, kSoftKey1);
-    IControl* area = keyArea.get();
-    controller->graphics()->attachControl(std::move(keyArea));
-    controller->pressPanelKey(kSoftKey1);
-    EXPECT_EQ(area->value(), 1.0);
-    EXPECT_EQ(controller->queuedPresses(), std::vector<int>{kSoftKey1});
-    EXPECT_TRUE(log.events().empty());
-    controller->runPollWorkUntilIdle();
-    EXPECT_EQ(log.events(), (Events{keyWrite(kSoftKey1), sleep(3), sleep(kPanelKeyHoldMs - 3)}));
-    EXPECT_EQ(area->value(), 0.0);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
+#include "controller/serial_link.h"
 #include "protocol/screen_dump.h"
 #include "tests/controller/controller_fixture.h"
 
@@ -16,10 +19,12 @@ class Lifecycle : public ControllerFixture {
     std::unique_ptr<TessivaneController> startController() {
         port.setOpenState(true);
         ControllerDeps deps{port, settings, steadyClock, messageBox};
-        deps.buildPanel = panel.builder();
+        deps.targets = panel.targets();
         deps.linkMode = LinkMode::Serial;
         deps.deviceWatch = &deviceWatch;
-        return std::make_unique<TessivaneController>(std::move(deps));
+        auto controller = std::make_unique<TessivaneController>(std::move(deps));
+        panel.attach(*controller);
+        return controller;
     }
 
     static bool eventually(const std::function<bool()>& condition) {
@@ -71,6 +76,55 @@ TEST_F(Lifecycle, WorkerSleepsWhileTheSwitchIsOffAndReadsWhenItComesOn) {
     EXPECT_EQ(port.inputWaitCount(), waitsWhileOff);  // asleep, not polling
     panel.checkbox->set(true);
     EXPECT_TRUE(eventually([&] { return panel.display->installs().size() == 1; }));
+}
+
+// The switch goes off while the worker waits for input, and a dump arrives
+// before the worker runs again: the wait reports the bytes, which win over
+// the switch's wake, and still nothing is read.
+TEST_F(Lifecycle, ASwitchTurnedOffDuringTheWaitForInputIsHeededWhenBytesEndIt) {
+    class SwitchedOffDuringTheWait : public FakeSerialPort {
+      public:
+        using FakeSerialPort::FakeSerialPort;
+        InputWait waitForInput(std::chrono::milliseconds limit) override {
+            if (!waited.exchange(true)) {
+                duringFirstWait();
+            }
+            const InputWait result = FakeSerialPort::waitForInput(limit);
+            firstWaitEnded.store(true);
+            return result;
+        }
+        std::size_t read(std::vector<std::uint8_t>& buffer, std::size_t size) override {
+            readWhileOff.store(readWhileOff.load() || !isOn());
+            return FakeSerialPort::read(buffer, size);
+        }
+        std::function<void()> duringFirstWait;
+        std::function<bool()> isOn;
+        std::atomic<bool> waited{false};
+        std::atomic<bool> firstWaitEnded{false};
+        std::atomic<bool> readWhileOff{false};
+    };
+    SwitchedOffDuringTheWait line(log);
+    std::promise<void> attached;
+    line.duringFirstWait = [&, switchKnowsController = attached.get_future().share()] {
+        switchKnowsController.wait();
+        panel.checkbox->set(false);
+        line.queueIncoming(buildScreenDump(
+            MonoBitmap{240, 64, std::vector<std::uint8_t>(kDumpBitmapBytes, 0xFF)}));
+    };
+    line.isOn = [&] { return panel.checkbox->isScreenUpdateOn(); };
+    line.setOpenState(true);
+    ControllerDeps deps{line, settings, steadyClock, messageBox};
+    deps.targets = panel.targets();
+    deps.linkMode = LinkMode::Serial;
+    auto controller = std::make_unique<TessivaneController>(std::move(deps));
+    panel.attach(*controller);
+    attached.set_value();
+    ASSERT_TRUE(eventually([&] { return line.firstWaitEnded.load(); }));
+    controller.reset();  // the worker has done whatever it did with that wait
+    EXPECT_FALSE(line.readWhileOff.load());
+    EXPECT_TRUE(panel.display->installs().empty());
+    line.setOpenState(true);  // closed by the controller as it went
+    EXPECT_EQ(line.available(), kDumpLength);
 }
 
 // A device that hangs up (an adapter pulled) is closed, the mirror says so,
@@ -153,6 +207,36 @@ TEST_F(Lifecycle, ShutdownEndsTheWaitForAVanishedDevice) {
     EXPECT_TRUE(messageBox.texts().empty());
 }
 
+// The worker is idle, waiting for input; an open asked for on another thread
+// reaches it there, and the asking thread returns while the open is still
+// held up inside the port. The failure reaches the user once.
+TEST_F(Lifecycle, AnOpenFromAnotherThreadReachesTheIdleWorkerAndNeverHoldsTheAskerUp) {
+    auto controller = startController();
+    ASSERT_TRUE(eventually([&] { return port.inputWaitCount() >= 1; }));
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> openEntered{false};
+    port.openSucceeds = false;
+    port.beforeOpen = [&] {
+        openEntered.store(true);
+        // Only a safety net: the test releases it long before.
+        released.wait_for(std::chrono::seconds(30));
+    };
+    SerialLineSettings line;
+    line.port = "ttyUSB1";
+    std::thread asker([&] { controller->openSerialLink(line); });
+    asker.join();
+    ASSERT_TRUE(eventually([&] { return openEntered.load(); }));
+    EXPECT_TRUE(messageBox.texts().empty());  // the open has not ended yet
+    release.set_value();
+    ASSERT_TRUE(eventually([&] { return !messageBox.texts().empty(); }));
+    controller.reset();
+    EXPECT_EQ(messageBox.texts(), std::vector<std::string>{std::string(kFailedToOpenSerialPort) +
+                                                           "\ncannot open ttyUSB1: no such port"});
+    EXPECT_FALSE(port.isOpen());
+    port.beforeOpen = {};
+}
+
 TEST_F(Lifecycle, ThreadsServePressesAndDumps) {
     setAllScreenUpdateGroups(settings, 0);
     auto controller = startController();
@@ -195,29 +279,6 @@ TEST_F(Lifecycle, HotKeyEventsReportErrorsAndHonourTheHotKeySwitch) {
     EXPECT_EQ(polls, 2);
     EXPECT_EQ(messageBox.texts(),
               (std::vector<std::string>{kSomethingBadHappened, kSomethingBadHappened}));
-}
-
-TEST_F(Lifecycle, ProcessWideReferenceFollowsTheController) {
-    {
-        auto controller = makeController();
-        EXPECT_EQ(TessivaneController::instance(), controller.get());
-        controller->editorOpened();
-        EXPECT_EQ(TessivaneController::instance(), controller.get());
-    }
-    EXPECT_EQ(TessivaneController::instance(), nullptr);
-}
-
-TEST_F(Lifecycle, AudioPassesBothChannelsThrough) {
-    auto controller = makeController();
-    double in0[3] = {0.1, 0.2, 0.3};
-    double in1[3] = {-1.0, 0.0, 1.0};
-    double out0[3] = {};
-    double out1[3] = {};
-    const double* inputs[2] = {in0, in1};
-    double* outputs[2] = {out0, out1};
-    controller->processAudio(inputs, outputs, 3);
-    EXPECT_EQ(out0[2], 0.3);
-    EXPECT_EQ(out1[0], -1.0);
 }
 
 }  // namespace

@@ -72,14 +72,21 @@ TEST_F(StaleMirror, WhatHappensWithinTheTimeoutDecidesTheNote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The targets outlive each case's controller: only this case's notes count.
+        panel.checkbox->on = true;
+        const std::size_t notesBefore = panel.display->notes().size();
+        const auto notesOfTheCase = [&] {
+            const Notes notes = panel.display->notes();
+            return Notes(notes.begin() + static_cast<std::ptrdiff_t>(notesBefore), notes.end());
+        };
         auto controller = controllerThatAsked();
         ASSERT_EQ(port.writes().back(), Bytes(kScreenRequest.begin(), kScreenRequest.end()));
         runFor(*controller, kScreenAnswerTimeout - milliseconds(1000));
         c.meanwhile(*controller);
         runFor(*controller, milliseconds(1000));
-        EXPECT_EQ(panel.display->notes(), c.atTheTimeout);
+        EXPECT_EQ(notesOfTheCase(), c.atTheTimeout);
         runFor(*controller, kScreenAnswerTimeout);
-        EXPECT_EQ(panel.display->notes(), c.later);
+        EXPECT_EQ(notesOfTheCase(), c.later);
     }
 }
 

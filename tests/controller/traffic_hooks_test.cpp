@@ -22,7 +22,7 @@ class TrafficHooks : public ControllerFixture {
         port.setOpenState(true);
         ControllerDeps deps{port, settings, clock, messageBox};
         deps.sysexOut = &sysex;
-        deps.buildPanel = panel.builder();
+        deps.targets = panel.targets();
         deps.linkMode = mode;
         deps.startWorkerThreads = false;
         deps.trafficLog = &traffic;
@@ -31,9 +31,10 @@ class TrafficHooks : public ControllerFixture {
     RecordingTrafficLog traffic{true};
 };
 
-// A key and a screen request on each link; the serial link's failed write
-// and the link that sends no keys leave nothing in the log.
+// A key, a key of two bits and a screen request on each link; the serial
+// link's failed write and the link that sends no keys leave nothing in the log.
 TEST_F(TrafficHooks, SentMessagesAreLoggedOnlyWhenTheyLeave) {
+    setAllScreenUpdateGroups(settings, 0);
     const struct {
         const char* name;
         LinkMode mode;
@@ -43,11 +44,11 @@ TEST_F(TrafficHooks, SentMessagesAreLoggedOnlyWhenTheyLeave) {
         {"serial",
          LinkMode::Serial,
          false,
-         {"-> key Program", "-> keys 0x7FFFFFEF", "-> screen request"}},
+         {"-> key Program", "-> key ProgramHold", "-> screen request"}},
         {"sysex",
          LinkMode::Sysex,
          false,
-         {"-> key Program", "-> keys 0x7FFFFFEF", "-> screen request"}},
+         {"-> key Program", "-> key ProgramHold", "-> screen request"}},
         // No link: keys stay home, the screen request still goes as SysEx.
         {"none", LinkMode::None, false, {"-> screen request"}},
         {"serial write failing", LinkMode::Serial, true, {}},
@@ -57,9 +58,10 @@ TEST_F(TrafficHooks, SentMessagesAreLoggedOnlyWhenTheyLeave) {
         traffic.clear();
         auto controller = makeLoggedController(c.mode);
         port.failWrites = c.failWrites;
-        controller->sendTableKey(7);          // Program
-        controller->sendKeys(0, 0x7FFFFFEF);  // One and Enter at once
-        controller->requestScreen(0);
+        controller->press(kProgram);
+        controller->press(kProgram + 1);  // ProgramHold: its word clears two bits
+        controller->scheduleScreenRequest(0);
+        controller->runPollWorkUntilIdle();
         EXPECT_EQ(traffic.lines(), c.expected);
     }
 }
@@ -74,8 +76,11 @@ TEST_F(TrafficHooks, SerialTransfersAreLoggedWhole) {
     port.queueIncoming(Bytes(transfer.begin(), transfer.begin() + 2000));
     port.queueIncoming(Bytes(transfer.begin() + 2000, transfer.end()));
     controller->serialWorkerPass();
+    EXPECT_TRUE(traffic.lines().empty());  // under way: nothing is logged in halves
+    controller->serialWorkerPass();
     port.queueIncoming(Bytes(35, 0x01));
     controller->serialWorkerPass();
+    controller->serialWorkerPass();  // the line goes quiet
     EXPECT_EQ(traffic.lines(),
               (Lines{"<- garbage of 100 bytes (serial)", "<- dump of 3872 bytes (serial)",
                      "<- short reply of 35 bytes (serial)"}));

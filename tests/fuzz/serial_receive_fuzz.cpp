@@ -1,15 +1,22 @@
 // The serial worker's receive path on bytes from the port, arriving in the
-// chunks the input chooses. Whatever the chunking, a single whole dump alone
-// on the line decodes once, to the image the protocol decoder gives it.
+// chunks the input chooses. Whatever the chunking, every byte reaches the
+// traffic log once, in order, in transfers no longer than the reader may hold,
+// and a single whole dump alone on the line decodes once, to the image the
+// protocol decoder gives it.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "controller/tessivane_controller.h"
+#include "controller/traffic_log.h"
+#include "controller/user_messages.h"
 #include "platform/message_box.h"
-#include "platform/plug/icontrol.h"
+#include "protocol/dump_stream_reader.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -18,12 +25,11 @@
 namespace tessivane::fuzz {
 namespace {
 
-// The display and message box keep only what one input needs: the controller
-// is made once per process (its graphics are costly to build), so nothing
-// may pile up from input to input.
-class LastImageDisplay : public IControl, public ScreenImageTarget {
+// The display, message box and log keep only what one input needs: the
+// controller is made once per process, so nothing may pile up from input to
+// input.
+class LastImageDisplay : public ScreenImageTarget {
   public:
-    LastImageDisplay() : IControl({3, 337, 395, 435}) {}
     bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
     void installImage(ScreenImage image) override {
         last = std::move(image);
@@ -47,27 +53,43 @@ class LastTextMessageBox : public MessageBox {
     std::size_t shown = 0;
 };
 
+// Compares each transfer with the input's data where the last one left off,
+// keeping no bytes of its own.
+class CheckingTrafficLog : public TrafficLog {
+  public:
+    void link(std::string_view) override {}
+    void sent(std::span<const std::uint8_t>) override {}
+    void received(std::span<const std::uint8_t> transfer, TransferLink) override {
+        check(!transfer.empty(), "an empty transfer was logged");
+        check(transfer.size() <= DumpStreamReader::kHeldLimit,
+              "a transfer longer than the reader may hold was logged");
+        check(logged + transfer.size() <= data.size() &&
+                  std::equal(transfer.begin(), transfer.end(), data.begin() + logged),
+              "the logged transfers are not the bytes received, in order");
+        logged += transfer.size();
+    }
+    std::span<const std::uint8_t> data;
+    std::size_t logged = 0;
+};
+
 struct Rig {
     Rig() {
         port.setOpenState(true);
         ControllerDeps deps{port, settings, clock, messageBox};
-        deps.buildPanel = [this](TessivaneController&, IGraphics& graphics) {
-            auto control = std::make_unique<LastImageDisplay>();
-            display = control.get();
-            PanelIndices indices;
-            indices.screenDisplay = graphics.attachControl(std::move(control));
-            return indices;
-        };
+        deps.targets.screen = &display;
+        deps.trafficLog = &traffic;
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = false;
         controller = std::make_unique<TessivaneController>(std::move(deps));
     }
-    void reset() {
+    void reset(std::span<const std::uint8_t> data) {
         log.clear();
-        display->last.reset();
-        display->installs = 0;
+        display.last.reset();
+        display.installs = 0;
         messageBox.last.clear();
         messageBox.shown = 0;
+        traffic.data = data;
+        traffic.logged = 0;
     }
 
     testing::EventLog log;
@@ -75,7 +97,8 @@ struct Rig {
     testing::ManualClock clock{log};
     LastTextMessageBox messageBox;
     AppSettings settings;
-    LastImageDisplay* display = nullptr;
+    LastImageDisplay display;
+    CheckingTrafficLog traffic;
     std::unique_ptr<TessivaneController> controller;
 };
 
@@ -89,14 +112,14 @@ bool isLoneWholeDump(std::span<const std::uint8_t> data) {
 void checkLoneDump(std::span<const std::uint8_t> dump, const Rig& rig) {
     const std::optional<MonoBitmap> expected = decodeDumpPayload(dump.data() + kDumpStartBytes);
     if (!expected) {
-        check(rig.display->installs == 0, "a dump with an unusable header installed an image");
+        check(rig.display.installs == 0, "a dump with an unusable header installed an image");
         check(rig.messageBox.shown == 1 && rig.messageBox.last == kUnexpectedScreenData,
               "a dump with an unusable header was not refused once");
         return;
     }
-    check(rig.display->installs == 1, "a lone whole dump was not installed exactly once");
+    check(rig.display.installs == 1, "a lone whole dump was not installed exactly once");
     check(rig.messageBox.shown == 0, "a lone usable dump raised a message");
-    const ScreenImage& image = *rig.display->last;
+    const ScreenImage& image = *rig.display.last;
     check(image.width == static_cast<int>(expected->width) &&
               image.height == static_cast<int>(expected->height),
           "the installed image has another size than the dump's header");
@@ -115,18 +138,22 @@ void checkLoneDump(std::span<const std::uint8_t> dump, const Rig& rig) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     using namespace tessivane;
     static fuzz::Rig rig;
-    rig.reset();
     const fuzz::Chunked chunked = fuzz::splitIntoPieces(input, size);
+    rig.reset(chunked.data);
     for (const auto& piece : chunked.pieces) {
         rig.port.queueIncoming(testing::Bytes(piece.begin(), piece.end()));
     }
-    // A pass reads one transfer; the fake line never goes quiet between
-    // queued chunks, so one pass normally takes all. The bound only keeps a
-    // change of that from looping, and what is left is dropped.
-    for (std::size_t pass = 0; pass <= chunked.pieces.size() && rig.port.available() > 0; ++pass) {
+    // A pass reads what one read of the port gives, at most what the reader
+    // may hold. The bound only keeps a change of that from looping.
+    const std::size_t passes = chunked.pieces.size() + size / DumpStreamReader::kHeldLimit + 1;
+    for (std::size_t pass = 0; pass < passes && rig.port.available() > 0; ++pass) {
         rig.controller->serialWorkerPass();
     }
     fuzz::check(rig.port.available() == 0, "bytes were left unread on the line");
+    // Nothing waiting: the line has gone quiet, and what is held is logged.
+    rig.controller->serialWorkerPass();
+    fuzz::check(rig.traffic.logged == chunked.data.size(),
+                "bytes received never reached the traffic log");
 
     if (fuzz::isLoneWholeDump(chunked.data)) {
         fuzz::checkLoneDump(chunked.data, rig);

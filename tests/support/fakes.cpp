@@ -62,6 +62,9 @@ int FakeSerialPort::flushCount() const {
 }
 
 void FakeSerialPort::open() {
+    if (beforeOpen) {
+        beforeOpen();
+    }
     log_.add("open");
     std::lock_guard<std::mutex> lock(mutex_);
     if (open_) {

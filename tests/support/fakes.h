@@ -45,6 +45,9 @@ class FakeSerialPort : public SerialPort {
     // Test controls.
     void queueIncoming(const Bytes& chunk);  // one read returns at most one queued chunk
     bool openSucceeds = true;
+    // Runs at the start of each open, outside the port's lock: a test holds an
+    // open up there. Set it before the thread that opens can reach it.
+    std::function<void()> beforeOpen;
     bool failWrites = false;
     bool failSetters = false;
     void setOpenState(bool open);

@@ -79,7 +79,8 @@ int lockServerTurn() {
 // Taking turns, the tests can reuse a few fixed names, so a test killed with
 // its server running never leaves the table full. A jackd started just after
 // another one ended now and then gives up at once; the next name is tried.
-ScopedJackServer::ScopedJackServer() : turnLock_(lockServerTurn()) {
+ScopedJackServer::ScopedJackServer(JackCycles cycles)
+    : cycles_(cycles), turnLock_(lockServerTurn()) {
     for (int attempt = 0; attempt < kStartAttempts && !running_; ++attempt) {
         name_ = "tessivane-test-" + std::to_string(attempt);
         if (turnLock_ < 0) {
@@ -94,7 +95,12 @@ ScopedJackServer::ScopedJackServer() : turnLock_(lockServerTurn()) {
 }
 
 bool ScopedJackServer::start() {
-    pid_ = spawn({"jackd", "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000"}, true);
+    std::vector<std::string> arguments{"jackd", "-n", name_, "--no-realtime"};
+    if (cycles_ == JackCycles::Synchronous) {
+        arguments.push_back("-S");
+    }
+    arguments.insert(arguments.end(), {"-d", "dummy", "-r", "48000"});
+    pid_ = spawn(std::move(arguments), true);
     if (pid_ < 0) {
         return false;
     }

@@ -12,11 +12,23 @@
 
 namespace tessivane::testing {
 
+// How the server runs its clients' process callbacks each period.
+enum class JackCycles {
+    // jackd's own way: a client still busy in its callback misses periods,
+    // and the others go on.
+    Asynchronous,
+    // jackd -S: a period ends when every client has finished it, so a client
+    // held up in its callback holds up every other client's cycles, where a
+    // test can count them.
+    Synchronous,
+};
+
 class ScopedJackServer {
   public:
-    // Starts `jackd --no-realtime -d dummy -r 48000` and waits until it
-    // answers. isRunning() is false when jackd is missing or never answered.
-    ScopedJackServer();
+    // Starts `jackd --no-realtime -d dummy -r 48000` (with -S for
+    // Synchronous) and waits until it answers. isRunning() is false when jackd is missing or never
+    // answered.
+    explicit ScopedJackServer(JackCycles cycles = JackCycles::Asynchronous);
     ~ScopedJackServer();
     ScopedJackServer(const ScopedJackServer&) = delete;
     ScopedJackServer& operator=(const ScopedJackServer&) = delete;
@@ -30,6 +42,7 @@ class ScopedJackServer {
     bool start();
     bool answers() const;
 
+    JackCycles cycles_;
     int turnLock_ = -1;  // held for the server's life: one test server at a time
     std::string name_;
     pid_t pid_ = -1;
