@@ -29,6 +29,7 @@ constexpr ModeName kModeNames[] = {
     {Misbehaviour::Silent, "silent", "Silent"},
     {Misbehaviour::CloseMidDump, "close-mid-dump", "CloseMidDump"},
     {Misbehaviour::TwoDumps, "two-dumps", "TwoDumps"},
+    {Misbehaviour::ShortThenGarbage, "short-then-garbage", "ShortThenGarbage"},
 };
 
 // Looks like a message of the unit's own but is no dump: its code byte is not 17.
@@ -84,6 +85,13 @@ std::optional<std::size_t> parseLength(std::string_view text) {
 
 }  // namespace
 
+Misbehaviour modeOfAnswer(Misbehaviour mode, int answered) {
+    if (mode != Misbehaviour::ShortThenGarbage) {
+        return mode;
+    }
+    return answered == 0 ? Misbehaviour::ShortReply : Misbehaviour::GarbageBeforeDump;
+}
+
 bool carriesWholeDump(Misbehaviour mode) {
     return mode == Misbehaviour::Normal || mode == Misbehaviour::GarbageBeforeDump ||
            mode == Misbehaviour::TwoDumps;
@@ -92,6 +100,7 @@ bool carriesWholeDump(Misbehaviour mode) {
 UnitReply answerScreenRequest(Misbehaviour mode, std::size_t length, const MonoBitmap& screen) {
     switch (mode) {
         case Misbehaviour::ShortReply:
+        case Misbehaviour::ShortThenGarbage:
             return {shortSysex(length > 0 ? length : kDefaultShortReplyLength)};
         case Misbehaviour::GarbageBeforeDump: {
             UnitReply reply{garbage(length > 0 ? length : kDefaultGarbageLength)};

@@ -21,6 +21,7 @@ enum class Misbehaviour : std::uint8_t {
     Silent,             // no answer at all
     CloseMidDump,       // half a dump, then the line drops
     TwoDumps,           // two dumps in one answer; only the second shows the real screen
+    ShortThenGarbage,   // a short reply first, then garbage and a good dump in every later answer
 };
 
 inline constexpr std::size_t kDefaultShortReplyLength = 35;
@@ -35,6 +36,11 @@ struct MisbehaviourSettings {
     int times = -1;
 };
 
+// The mode that answer number `answered` (from 0) of a misbehaviour takes:
+// a remote must recover from a short reply even when the next answer is no
+// clean dump either.
+Misbehaviour modeOfAnswer(Misbehaviour mode, int answered);
+
 // Whether an answer in `mode` carries a whole, good dump of the real screen
 // (the last dump of the answer, where there are two).
 bool carriesWholeDump(Misbehaviour mode);
@@ -46,12 +52,14 @@ struct UnitReply {
 };
 
 // The answer to a screen request while `mode` is in force, `screen` being what
-// the unit shows.
+// the unit shows. ShortThenGarbage answers as its first answer does, so a
+// unit takes modeOfAnswer() first; its N is the length of the short reply and
+// of the garbage alike.
 UnitReply answerScreenRequest(Misbehaviour mode, std::size_t length, const MonoBitmap& screen);
 
 // "normal", "short", "garbage", "wrong-size", "silent", "close-mid-dump",
-// "two-dumps" (the enumerator names work too, in any case), optionally followed
-// by ":N" for the length. Nothing for unknown text.
+// "two-dumps", "short-then-garbage" (the enumerator names work too, in any
+// case), optionally followed by ":N" for the length. Nothing for unknown text.
 std::optional<MisbehaviourSettings> parseMisbehaviour(std::string_view text);
 
 std::string_view misbehaviourName(Misbehaviour mode);

@@ -48,7 +48,7 @@ UnitReply SimulatedUnit::answerRequest() {
     MisbehaviourSettings& bad = misbehaviour_;
     Misbehaviour mode = Misbehaviour::Normal;
     if (bad.mode != Misbehaviour::Normal && bad.times != 0) {
-        mode = bad.mode;
+        mode = modeOfAnswer(bad.mode, misbehavingAnswers_++);
         if (bad.times > 0) {
             --bad.times;
         }
@@ -63,6 +63,7 @@ UnitReply SimulatedUnit::answerRequest() {
 void SimulatedUnit::setMisbehaviour(const MisbehaviourSettings& settings) {
     std::lock_guard lock(mutex_);
     misbehaviour_ = settings;
+    misbehavingAnswers_ = 0;
 }
 
 MisbehaviourSettings SimulatedUnit::misbehaviour() const {

@@ -59,6 +59,8 @@ class SimulatedUnit {
     int wholeDumpsSent_ = 0;
     MonoBitmap lastDumpedScreen_;
     MisbehaviourSettings misbehaviour_;
+    // Since the misbehaviour was set: a mode may answer differently later.
+    int misbehavingAnswers_ = 0;
 };
 
 }  // namespace tessivane::sim

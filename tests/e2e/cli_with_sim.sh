@@ -136,5 +136,29 @@ check "a unit answering short exits 1 within 10 s" test "$status" -eq 1
 check "with one line on stderr" test "$(wc -l <"$work/err")" -eq 1
 check "saying no screen came" grep -q "no screen from the unit within 5000 ms" "$work/err"
 
+# After a short reply the unit is asked again, and the next answer brings
+# noise before its dump: the dump is found behind the noise and saved.
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+rm -f "$work/sim.log"
+start_sim --misbehave short-then-garbage:35 --log "$work/sim.log" --screen-png "$work/unit.png"
+run_cli --port "$port" screen --png "$work/behind-noise.png"
+check "a short reply, then noise before the dump, exits 0" test "$status" -eq 0
+check "with nothing on stderr" test ! -s "$work/err"
+# Waits for the unit to log N screen requests or more.
+requests_logged() {
+    local count
+    for _ in $(seq 100); do
+        count=$(grep -cx "screen request" "$work/sim.log" 2>/dev/null || true)
+        [ "${count:-0}" -ge "$1" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+check "the unit was asked again after its short reply" requests_logged 2
+check "the unit's own picture is there" test -s "$work/unit.png"
+check "the saved PNG is the unit's screen" \
+    test "$(compare -metric AE "$work/unit.png" "$work/behind-noise.png" null: 2>&1)" = 0
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

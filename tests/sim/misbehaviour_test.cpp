@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "protocol/messages.h"
 #include "sim/simulated_unit.h"
@@ -116,6 +118,80 @@ TEST_F(MisbehaviourTest, NormalResumesAfterTheCountedAnswers) {
     EXPECT_EQ(unit.misbehaviour().times, 0);
 }
 
+// What each answer of one setting is, in order: the short reply's length, or
+// where the good dump starts (0 for a clean dump).
+struct AnswerStep {
+    bool shortReply;
+    std::size_t length;
+};
+
+struct SequenceCase {
+    const char* name;
+    MisbehaviourSettings settings;
+    std::vector<AnswerStep> answers;
+};
+
+void PrintTo(const SequenceCase& sequence, std::ostream* out) {
+    *out << sequence.name;
+}
+
+class AnswerSequenceTest : public MisbehaviourTest,
+                           public testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(AnswerSequenceTest, EachAnswerIsWhatTheModeSaysForItsTurn) {
+    unit.setMisbehaviour(GetParam().settings);
+    int dumps = 0;
+    for (std::size_t i = 0; i < GetParam().answers.size(); ++i) {
+        SCOPED_TRACE("answer " + std::to_string(i));
+        const AnswerStep& step = GetParam().answers[i];
+        const UnitReply reply = unit.feed(screenRequest());
+        if (step.shortReply) {
+            ASSERT_EQ(reply.bytes.size(), step.length);
+            EXPECT_EQ(reply.bytes.front(), kSysexStart);
+            EXPECT_EQ(reply.bytes.back(), kSysexEnd);
+            EXPECT_FALSE(findFirstDumpStart(reply.bytes).has_value());
+            continue;
+        }
+        ++dumps;
+        ASSERT_EQ(reply.bytes.size(), step.length + kDumpLength);
+        EXPECT_EQ(std::count(reply.bytes.begin(), reply.bytes.begin() + step.length, kSysexStart),
+                  0);
+        ASSERT_EQ(findFirstDumpStart(reply.bytes), step.length);
+        EXPECT_EQ(decodeAt(reply.bytes, step.length).bytes, unit.screen().bytes);
+    }
+    EXPECT_EQ(unit.wholeDumpsSent(), dumps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AnswerSequenceTest,
+    testing::Values(SequenceCase{"ShortThenGarbageDefaults",
+                                 {Misbehaviour::ShortThenGarbage},
+                                 {{true, 35}, {false, 100}, {false, 100}, {false, 100}}},
+                    SequenceCase{"ShortThenGarbageOfN",
+                                 {Misbehaviour::ShortThenGarbage, 20},
+                                 {{true, 20}, {false, 20}, {false, 20}}},
+                    SequenceCase{"ShortThenGarbageTwiceThenNormal",
+                                 {Misbehaviour::ShortThenGarbage, 0, 2},
+                                 {{true, 35}, {false, 100}, {false, 0}, {false, 0}}},
+                    SequenceCase{"ShortThenGarbageOnceThenNormal",
+                                 {Misbehaviour::ShortThenGarbage, 0, 1},
+                                 {{true, 35}, {false, 0}}},
+                    SequenceCase{"ShortEveryTime",
+                                 {Misbehaviour::ShortReply},
+                                 {{true, 35}, {true, 35}, {true, 35}}},
+                    SequenceCase{"GarbageEveryTime",
+                                 {Misbehaviour::GarbageBeforeDump},
+                                 {{false, 100}, {false, 100}}}),
+    [](const testing::TestParamInfo<SequenceCase>& info) { return info.param.name; });
+
+TEST_F(MisbehaviourTest, ShortThenGarbageStartsOverWhenSetAgain) {
+    unit.setMisbehaviour({Misbehaviour::ShortThenGarbage});
+    ASSERT_EQ(unit.feed(screenRequest()).bytes.size(), kDefaultShortReplyLength);
+    ASSERT_EQ(unit.feed(screenRequest()).bytes.size(), kDefaultGarbageLength + kDumpLength);
+    unit.setMisbehaviour({Misbehaviour::ShortThenGarbage});
+    EXPECT_EQ(unit.feed(screenRequest()).bytes.size(), kDefaultShortReplyLength);
+}
+
 TEST_F(MisbehaviourTest, KeysStillWorkWhileMisbehaving) {
     unit.setMisbehaviour({Misbehaviour::Silent});
     const MonoBitmap before = unit.screen();
@@ -173,10 +249,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"silent", Misbehaviour::Silent, 0},
                     ParseCase{"close-mid-dump", Misbehaviour::CloseMidDump, 0},
                     ParseCase{"TWO_DUMPS", Misbehaviour::TwoDumps, 0},
+                    ParseCase{"short-then-garbage", Misbehaviour::ShortThenGarbage, 0},
+                    ParseCase{"ShortThenGarbage:20", Misbehaviour::ShortThenGarbage, 20},
+                    ParseCase{"short-then-garbage:", std::nullopt, 0},
                     ParseCase{"", std::nullopt, 0}, ParseCase{"loud", std::nullopt, 0},
                     ParseCase{"short:", std::nullopt, 0}, ParseCase{"short:x", std::nullopt, 0},
                     ParseCase{"short:0", std::nullopt, 0}, ParseCase{"short:-1", std::nullopt, 0},
                     ParseCase{":35", std::nullopt, 0}));
+
+TEST(MisbehaviourNameTest, EveryNameReadsBackAsItsMode) {
+    for (const Misbehaviour mode :
+         {Misbehaviour::Normal, Misbehaviour::ShortReply, Misbehaviour::GarbageBeforeDump,
+          Misbehaviour::WrongSizeField, Misbehaviour::Silent, Misbehaviour::CloseMidDump,
+          Misbehaviour::TwoDumps, Misbehaviour::ShortThenGarbage}) {
+        const auto parsed = parseMisbehaviour(misbehaviourName(mode));
+        ASSERT_TRUE(parsed.has_value()) << misbehaviourName(mode);
+        EXPECT_EQ(parsed->mode, mode) << misbehaviourName(mode);
+    }
+}
 
 }  // namespace
 }  // namespace tessivane::sim
