@@ -11,6 +11,7 @@
 
 #include "protocol/messages.h"
 #include "protocol/traffic_meaning.h"
+#include "tests/protocol/dump_bytes.h"
 
 namespace tessivane {
 namespace {
@@ -20,17 +21,8 @@ using Lines = std::vector<std::string>;
 
 constexpr std::size_t kLimit = DumpStreamReader::kHeldLimit;
 
-// A dump as the unit sends it: start bytes, nibbles, F7. The nibble tells
-// dumps apart by their payload.
 Bytes dump(std::uint8_t nibble) {
-    Bytes bytes(kDumpLength, nibble);
-    bytes[0] = kSysexStart;
-    bytes[1] = kEventideId;
-    bytes[2] = kProductByte;
-    bytes[3] = 0x00;
-    bytes[4] = kScreenDumpCode;
-    bytes.back() = kSysexEnd;
-    return bytes;
+    return testing::filledDump(nibble);
 }
 
 Bytes payloadOf(const Bytes& dump) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "protocol/messages.h"
+#include "tests/protocol/dump_bytes.h"
 
 namespace tessivane {
 namespace {
@@ -18,16 +19,8 @@ Bytes keyMessage(std::uint32_t word) {
     return Bytes(message.begin(), message.end());
 }
 
-// A dump as the unit sends it: start bytes, data bytes below 80, F7.
 Bytes dump(std::uint8_t fill = 0x05) {
-    Bytes bytes(kDumpLength, fill);
-    bytes[0] = kSysexStart;
-    bytes[1] = kEventideId;
-    bytes[2] = kProductByte;
-    bytes[3] = 0x00;
-    bytes[4] = kScreenDumpCode;
-    bytes.back() = kSysexEnd;
-    return bytes;
+    return testing::filledDump(fill);
 }
 
 Bytes join(std::initializer_list<Bytes> parts) {
