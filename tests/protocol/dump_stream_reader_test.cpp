@@ -310,7 +310,7 @@ TEST(DumpStreamReader, ADumpAfterLongGarbageIsStillFound) {
     for (const bool fakes : {false, true}) {
         for (const std::size_t garbage : garbageSizes) {
             for (const std::size_t readSize : readSizes) {
-                SCOPED_TRACE(testing::Message()
+                SCOPED_TRACE(::testing::Message()
                              << "garbage of " << garbage << " bytes"
                              << (fakes ? " with fake starts" : "") << ", reads of " << readSize);
                 DumpStreamReader reader;
