@@ -18,8 +18,7 @@ class ProgramChangeRunner {
   public:
     // Queues the sequence for the typed number; `ended` must be called once,
     // on the GUI thread, when its last step has gone out (or never, at shutdown).
-    using Queue =
-        std::function<void(const std::string& typedNumber, std::function<void()> ended)>;
+    using Queue = std::function<void(const std::string& typedNumber, std::function<void()> ended)>;
 
     // Every member is for the GUI thread.
     ProgramChangeRunner(Queue queue, HotKeySuspension& hotKeys);

@@ -11,11 +11,11 @@
 #include "app/settings_store.h"
 #include "controller/serial_link.h"
 #include "gui/gui_scale_file.h"
-#include "protocol/program_change.h"
 #include "platform/debug_trace.h"
 #include "platform/rtaudio_backend.h"
 #include "platform/rtmidi_ports.h"
 #include "platform/settings_folder.h"
+#include "protocol/program_change.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 
@@ -155,8 +155,10 @@ void RemoteApp::saveSettings() {
 void RemoteApp::initializeDevicesAndController() {
     audioSetup_.createAudioApi();
     audioSetup_.listAudioDevices();
-    midiInput_ = std::make_unique<MidiInputHandOver>(
-        [this](const std::uint8_t* bytes, std::size_t size) { midiReceiver_.receive(bytes, size); });
+    midiInput_ =
+        std::make_unique<MidiInputHandOver>([this](const std::uint8_t* bytes, std::size_t size) {
+            midiReceiver_.receive(bytes, size);
+        });
     midiSetup_.openMidiClients(openMidiClientsByEnvironment(),
                                [this](double, const std::uint8_t* bytes, std::size_t size) {
                                    midiInput_->push(bytes, size);

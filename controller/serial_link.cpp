@@ -178,6 +178,9 @@ void TessivaneController::applyPendingOpen() {
     if (!line) {
         return;
     }
+    // An answer under way is lost with the old line: the new one is asked
+    // for the screen again, or the mirror would wait for the next key.
+    const bool answerCut = reader_.heldBytes() > 0;
     reader_ = DumpStreamReader{};
     setProgress(0);
     std::string failure;
@@ -188,6 +191,8 @@ void TessivaneController::applyPendingOpen() {
     }
     if (!failure.empty()) {
         showMessage(failure);
+    } else if (answerCut) {
+        scheduleScreenRequest(0);
     }
 }
 

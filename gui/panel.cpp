@@ -14,8 +14,7 @@ std::unique_ptr<KeyAreaControl> makeKeyArea(const KeyArea& area, PressKey press)
         return std::make_unique<IInvisibleSwitchControlWithHold>(area.pressIndex, area.holdIndex,
                                                                  area.rect, std::move(press));
     }
-    return std::make_unique<IInvisibleSwitchControl>(area.pressIndex, area.rect,
-                                                     std::move(press));
+    return std::make_unique<IInvisibleSwitchControl>(area.pressIndex, area.rect, std::move(press));
 }
 
 std::unique_ptr<IPlugGUIResize> makeResizeAddOn(std::unique_ptr<GuiScaleStore> store) {
@@ -26,7 +25,8 @@ std::unique_ptr<IPlugGUIResize> makeResizeAddOn(std::unique_ptr<GuiScaleStore> s
 
 }  // namespace
 
-Panel::Panel(PanelActions actions) : Panel(std::move(actions), std::make_unique<MemoryGuiScaleStore>()) {}
+Panel::Panel(PanelActions actions)
+    : Panel(std::move(actions), std::make_unique<MemoryGuiScaleStore>()) {}
 
 Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore)
     : actions_(std::move(actions)),

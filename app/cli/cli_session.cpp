@@ -1,7 +1,9 @@
 #include "app/cli/cli_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/cli/cli_targets.h"
 #include "app/cli/observed_serial_port.h"
 #include "app/screen_png.h"
+#include "controller/link_timing.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
 #include "protocol/program_change.h"
@@ -81,6 +84,10 @@ struct Session {
         return std::max(first + limits.screenTimeout, last + limits.reRequestAnswerTime);
     }
 
+    // A dump shows as soon as it is whole, but the answer may go on with
+    // another (two dumps for one request: the second is the unit's screen).
+    // The picture is the last one shown once the line has been quiet for the
+    // serial worker's pause.
     std::optional<ScreenImage> awaitScreen(int installsBefore) {
         const auto waitStart = Clock::now();
         while (shown.screen.installCount() == installsBefore && !errors.first()) {
@@ -89,10 +96,29 @@ struct Session {
             }
             std::this_thread::sleep_for(kPollStep);
         }
+        while (!errors.first() && Clock::now() <= screenDeadline(waitStart)) {
+            const auto lastBytes = port.lastBytesRead();
+            if (!lastBytes || Clock::now() - *lastBytes >= kLineQuietPause) {
+                break;
+            }
+            std::this_thread::sleep_for(kPollStep);
+        }
         if (errors.first()) {
             return std::nullopt;
         }
         return shown.screen.latest();
+    }
+
+    // The screen's time limit counts from the sequence's own request at its
+    // end: the sequence's pauses alone outlast a short limit. A key that
+    // could not be sent ends the wait early, its error being the command's
+    // answer; the flag outlives such a wait.
+    void runProgramChange() {
+        const auto ended = std::make_shared<std::atomic<bool>>(false);
+        controller.run(programChangeSteps(options.programNumber), [ended] { ended->store(true); });
+        while (!ended->load() && !errors.first()) {
+            std::this_thread::sleep_for(kPollStep);
+        }
     }
 };
 
@@ -175,7 +201,7 @@ int runCliCommand(const CliOptions& options, SerialPort& rawPort, const AppSetti
     controller.screenUpdateSwitched();
     const int installsBefore = shown.screen.installCount();
     if (options.command == Command::Program) {
-        controller.run(programChangeSteps(options.programNumber));
+        session.runProgramChange();
     } else {
         controller.scheduleScreenRequest(0);
     }

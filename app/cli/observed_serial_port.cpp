@@ -13,6 +13,14 @@ std::optional<ObservedSerialPort::TimePoint> ObservedSerialPort::timeOf(
     return TimePoint(std::chrono::steady_clock::duration(value));
 }
 
+std::size_t ObservedSerialPort::read(std::vector<std::uint8_t>& buffer, std::size_t size) {
+    const std::size_t got = port_.read(buffer, size);
+    if (got > 0) {
+        lastBytesRead_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    return got;
+}
+
 std::size_t ObservedSerialPort::write(const std::uint8_t* data, std::size_t size) {
     const bool screenRequest = size == kScreenRequestLength && data[4] == kScreenRequestCode;
     if (screenRequest && screenRequests_.fetch_add(1) >= screenRequestLimit_.load()) {

@@ -1,8 +1,8 @@
-// Passes every call to the real port and notes what went out, so the command
-// line can tell when its keys have left and when its screen request did. It
-// also bounds the screen requests: the controller asks again by itself after
-// every short reply, and a unit that always answers short would otherwise be
-// asked without end.
+// Passes every call to the real port and notes what went out and when bytes
+// came, so the command line can tell when its keys have left, when its screen
+// request did and when the unit's answer has ended. It also bounds the screen
+// requests: the controller asks again by itself after every short reply, and
+// a unit that always answers short would otherwise be asked without end.
 #pragma once
 
 #include <atomic>
@@ -21,6 +21,8 @@ class ObservedSerialPort : public SerialPort {
     explicit ObservedSerialPort(SerialPort& port) : port_(port) {}
 
     int keyMessagesWritten() const { return keyMessages_.load(); }
+    // When a read last brought bytes; nothing before the first.
+    std::optional<TimePoint> lastBytesRead() const { return timeOf(lastBytesRead_); }
     // When the first and the latest screen request went out; nothing before.
     std::optional<TimePoint> firstScreenRequest() const { return timeOf(firstScreenRequest_); }
     std::optional<TimePoint> lastScreenRequest() const { return timeOf(lastScreenRequest_); }
@@ -34,9 +36,7 @@ class ObservedSerialPort : public SerialPort {
     void close() override { port_.close(); }
     bool isOpen() const override { return port_.isOpen(); }
     std::size_t available() override { return port_.available(); }
-    std::size_t read(std::vector<std::uint8_t>& buffer, std::size_t size) override {
-        return port_.read(buffer, size);
-    }
+    std::size_t read(std::vector<std::uint8_t>& buffer, std::size_t size) override;
     std::size_t write(const std::uint8_t* data, std::size_t size) override;
     void flush() override { port_.flush(); }
     InputWait waitForInput(std::chrono::milliseconds limit) override {
@@ -64,6 +64,7 @@ class ObservedSerialPort : public SerialPort {
     std::atomic<int> screenRequestLimit_{std::numeric_limits<int>::max()};
     std::atomic<Ticks> firstScreenRequest_{kNotYet};
     std::atomic<Ticks> lastScreenRequest_{kNotYet};
+    std::atomic<Ticks> lastBytesRead_{kNotYet};
 };
 
 }  // namespace tessivane::cli

@@ -43,9 +43,9 @@ using GuiWithUnit = LinkFixture;
 TEST_F(GuiWithUnit, KeysPressedWhileDumpsArriveLeaveTheLcdShowingTheUnitsScreen) {
     startServer();
     startController(true);
-    MainWindow window(*controller, settings, std::nullopt);
+    MainWindow window(*panel, settings, std::nullopt);
     window.show();
-    IGraphics& graphics = *controller->graphics();
+    IGraphics& graphics = panel->graphics();
 
     // Every key area in turn, with a double click on the LCD between rounds,
     // so that presses, refresh requests and incoming dumps overlap.

@@ -14,11 +14,12 @@
 #include "app/about_text.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
-#include "gui/build_panel.h"
+#include "gui/panel_layout.h"
 #include "gui/screen_display.h"
 #include "platform/qt/panel_widget.h"
 #include "protocol/messages.h"
 #include "tests/app_qt/qt_test_support.h"
+#include "tests/e2e/controller_panel.h"
 #include "tests/support/fakes.h"
 #include "tests/support/settings_helpers.h"
 
@@ -90,12 +91,13 @@ class MainWindowTest : public ::testing::Test {
     }
 
     void open(std::optional<std::filesystem::path> path) {
+        panel = makePanelFor(controller);
         ControllerDeps deps(port, settings, clock, messageBox);
-        deps.buildPanel = buildPanel;
+        deps.targets = panel->targets();
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = false;
         controller = std::make_unique<TessivaneController>(std::move(deps));
-        window = std::make_unique<MainWindow>(*controller, settings, std::move(path));
+        window = std::make_unique<MainWindow>(*panel, settings, std::move(path));
         window->show();
         window->applyStartupCheckMarks();
     }
@@ -104,6 +106,14 @@ class MainWindowTest : public ::testing::Test {
     void TearDown() override {
         window.reset();
         controller.reset();
+        panel.reset();
+    }
+
+    // What the poll thread would do: the request waits out its delay on the
+    // fake clock and goes out.
+    void requestScreen() {
+        controller->scheduleScreenRequest(0);
+        controller->runPollWorkUntilIdle();
     }
 
     bool isChecked(int id) const { return window->action(id)->isChecked(); }
@@ -124,6 +134,7 @@ class MainWindowTest : public ::testing::Test {
     ManualClock clock{log};
     RecordingMessageBox messageBox{log};
     AppSettings settings;
+    std::unique_ptr<Panel> panel;
     std::unique_ptr<TessivaneController> controller;
     std::unique_ptr<MainWindow> window;
 };
@@ -255,14 +266,14 @@ TEST_F(MainWindowTest, EnabledHidesTheDisplayStopsScreenRequestsAndWritesNothing
     EXPECT_EQ(clientSize(), QSize(kGuiWidth, kGuiHeightWithoutDisplay));
     EXPECT_EQ(window->height(), kGuiHeightWithoutDisplay + aroundGui);
     EXPECT_FALSE(isChecked(kCmdScreenUpdateEnabled));
-    controller->requestScreen(0);
+    requestScreen();
     EXPECT_TRUE(port.written().empty());
 
     window->triggerCommand(kCmdScreenUpdateEnabled);
     EXPECT_EQ(clientSize(), QSize(kGuiWidth, kGuiHeight));
     EXPECT_EQ(window->height(), kGuiHeight + aroundGui);
     EXPECT_TRUE(isChecked(kCmdScreenUpdateEnabled));
-    controller->requestScreen(0);
+    requestScreen();
     EXPECT_EQ(port.written(), Bytes(kScreenRequest.begin(), kScreenRequest.end()));
 
     EXPECT_EQ(fileText(settingsPath), fileBefore);
@@ -299,8 +310,7 @@ TEST_F(MainWindowTest, FramesTickOnlyWhileSomethingIsDirty) {
     open();
     PanelWidget& panel = window->panel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isTicking(); }, 2000));
-    auto* display = controller->graphics()->controlAs<ScreenBitmapDisplay>(
-        controller->panelIndices().screenDisplay);
+    ScreenBitmapDisplay* display = &this->panel->screenDisplay();
     std::thread worker([display] {
         display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueWhite), 240, 64, 1});
     });

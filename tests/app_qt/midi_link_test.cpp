@@ -17,6 +17,7 @@
 #include "gui/screen_display.h"
 #include "platform/rtmidi_ports.h"
 #include "platform/settings_folder.h"
+#include "protocol/key_table.h"
 #include "protocol/messages.h"
 #include "sim/midi_unit_server.h"
 #include "sim/simulated_unit.h"
@@ -83,6 +84,10 @@ class MidiLinkTest : public ::testing::Test {
     void startRemote(const char* mode) {
         AppSettings stored;
         stored.mode = mode;
+        // Every screen request is the test's own.
+        for (Flag AppSettings::*group : kScreenUpdateFlags) {
+            stored.*group = 0;
+        }
         stored.midiInDevice = portNamed(unitClients.input->portNames(), "unit-out");
         stored.midiOutDevice = portNamed(unitClients.output->portNames(), "unit-in");
         ASSERT_NE(stored.midiInDevice.view(), "");
@@ -122,11 +127,7 @@ class MidiLinkTest : public ::testing::Test {
         return found;
     }
 
-    ScreenBitmapDisplay& display() const {
-        TessivaneController& controller = *app->controller();
-        return *controller.graphics()->controlAs<ScreenBitmapDisplay>(
-            controller.panelIndices().screenDisplay);
-    }
+    ScreenBitmapDisplay& display() const { return app->panel()->screenDisplay(); }
 
     bool displayShowsUnitScreen() const {
         const auto image = display().currentImage();
@@ -150,7 +151,7 @@ class MidiLinkTest : public ::testing::Test {
     // sent before: screen requests go until a dump has come back whole.
     void waitForLink() {
         for (int attempt = 0; attempt < 30; ++attempt) {
-            app->controller()->requestScreen(0);
+            app->controller()->scheduleScreenRequest(0);
             if (QTest::qWaitFor([&] { return displayShowsUnitScreen(); }, 1000)) {
                 return;
             }
@@ -158,12 +159,13 @@ class MidiLinkTest : public ::testing::Test {
         FAIL() << "no dump came back over MIDI";
     }
 
-    // Sends one key and waits until the unit has it, its screen changed.
-    void pressKeyOnUnit(int paramIndex) {
+    // Presses one key and waits until the unit has it, its screen changed.
+    // The screen-update groups are off: no request follows on its own.
+    void pressKeyOnUnit(int key) {
         const std::size_t before = unit.receivedKeys().size();
-        ASSERT_TRUE(app->controller()->sendTableKey(paramIndex));
+        app->controller()->press(key);
         ASSERT_TRUE(waitOnGuiThread([&] { return unit.receivedKeys().size() > before; }));
-        ASSERT_EQ(unit.receivedKeys().back(), paramIndex);
+        ASSERT_EQ(unit.receivedKeys().back(), key);
     }
 
     ScopedJackServer jack;
@@ -195,7 +197,7 @@ TEST_F(MidiLinkTest, KeysAndRequestsLeaveAsSysexAndDumpsAreDecodedWholeOrInPiece
         ASSERT_FALSE(displayShowsUnitScreen()) << "key " << c.key << " left the screen as it was";
 
         const int requests = unit.screenRequestCount();
-        app->controller()->requestScreen(0);
+        app->controller()->scheduleScreenRequest(0);
         ASSERT_TRUE(waitOnGuiThread([&] { return unit.screenRequestCount() > requests; }));
         EXPECT_EQ(unit.receivedMessages().back(),
                   Bytes(kScreenRequest.begin(), kScreenRequest.end()));
@@ -252,9 +254,9 @@ TEST_F(MidiLinkTest, TheDumpAfterABrokenOneIsDecoded) {
         pressKeyOnUnit(c.key);
         unit.setMisbehaviour({c.mode, 0, 1});
         const int requests = unit.screenRequestCount();
-        app->controller()->requestScreen(0);
+        app->controller()->scheduleScreenRequest(0);
         ASSERT_TRUE(waitOnGuiThread([&] { return unit.screenRequestCount() > requests; }));
-        app->controller()->requestScreen(0);
+        app->controller()->scheduleScreenRequest(0);
         EXPECT_TRUE(waitOnGuiThread([&] { return displayShowsUnitScreen(); }))
             << sim::misbehaviourName(c.mode);
     }

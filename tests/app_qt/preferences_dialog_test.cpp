@@ -1,6 +1,7 @@
 // The Preferences dialog on fake audio and MIDI devices: list contents and
 // initial selections, the list commands, OK / Apply / Cancel, the delay text,
-// and the link applied on a serial line served by the simulated unit.
+// and the link applied on a serial line served by the simulated unit, through
+// a serial worker as in the program.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,12 +11,14 @@
 
 #include "app/preferences_dialog.h"
 #include "controller/serial_link.h"
+#include "controller/tessivane_controller.h"
 #include "platform/serial_port_lib.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/support/fake_audio_backend.h"
 #include "tests/support/fake_midi_ports.h"
+#include "tests/support/fakes.h"
 
 namespace tessivane::testing {
 namespace {
@@ -75,8 +78,8 @@ class PreferencesDialogTest : public ::testing::Test {
         context.setLinkMode = [this](LinkMode mode) { linkModes.push_back(mode); };
         context.openSerialLink = [this] {
             ++serialOpens;
-            if (serialPort) {
-                tessivane::openSerialLink(*serialPort, settings, boxes);
+            if (controller) {
+                controller->openSerialLink(serialLineSettings(settings));
             }
         };
         context.saveSettings = [this] { ++saves; };
@@ -98,12 +101,10 @@ class PreferencesDialogTest : public ::testing::Test {
     std::vector<std::string> serialPorts{"/dev/ttyS0", "/dev/ttyUSB0"};
     std::vector<LinkMode> linkModes;
     int serialOpens = 0;
-    SerialPort* serialPort = nullptr;
-    class : public MessageBox {
-      public:
-        void show(const std::string&, const std::string& text) override { texts.push_back(text); }
-        std::vector<std::string> texts;
-    } boxes;
+    // As in the program, an Apply hands the open to its serial worker.
+    TessivaneController* controller = nullptr;
+    EventLog log;
+    RecordingMessageBox boxes{log};  // the worker's boxes come from its thread
 };
 
 TEST_F(PreferencesDialogTest, ListsStartWithTheStoredValuesOrNoSelection) {
@@ -199,7 +200,11 @@ TEST_F(PreferencesDialogTest, SerialApplyOpensThePortAndKeepsTheDialogOpen) {
     sim::SimulatedUnit unit;
     sim::PtyUnitServer server(unit);
     LibSerialPort port;
-    serialPort = &port;
+    SteadyWaitClock clock;
+    ControllerDeps deps(port, settings, clock, boxes);
+    deps.linkMode = LinkMode::Serial;
+    TessivaneController worker(std::move(deps));
+    controller = &worker;
     serialPorts = {server.slavePath()};
     settings.mode = "SYSEX";
     auto dialog = makeDialog();
@@ -209,6 +214,7 @@ TEST_F(PreferencesDialogTest, SerialApplyOpensThePortAndKeepsTheDialogOpen) {
     dialog->button(kPrefApply)->click();
     EXPECT_EQ(settings.serialPort, "COM3");
     EXPECT_EQ(linkModes, std::vector<LinkMode>{LinkMode::Sysex});
+    EXPECT_EQ(serialOpens, 0);
     EXPECT_FALSE(port.isOpen());
 
     choose(dialog->list(kPrefMode), "SERIAL");
@@ -218,11 +224,12 @@ TEST_F(PreferencesDialogTest, SerialApplyOpensThePortAndKeepsTheDialogOpen) {
     dialog->button(kPrefApply)->click();
     EXPECT_EQ(settings.serialPort, server.slavePath());
     EXPECT_EQ(linkModes.back(), LinkMode::Serial);
-    EXPECT_TRUE(port.isOpen());
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(serialOpens, 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(settings.hotkeysEnabled.get(), 1);
-    port.close();
+    // The worker opens the port a moment after the click.
+    EXPECT_TRUE(processEventsUntil([&] { return port.isOpen(); }));
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 TEST_F(PreferencesDialogTest, CancelAfterAMidiPortChangeRestoresTheStoredNames) {

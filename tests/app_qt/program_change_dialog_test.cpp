@@ -4,8 +4,7 @@
 // sequence here is a gate the test opens, so nothing waits on real pauses.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "app/hot_key_suspension.h"
@@ -23,37 +23,38 @@
 namespace tessivane::testing {
 namespace {
 
-// A sequence that records its number and then waits until the test opens it.
+// The controller's queue as the runner sees it: it records each number and
+// holds the sequence's end until the test opens the gate; from then on every
+// sequence ends at once. An end reaches the runner later on the GUI thread,
+// as the program's mailbox brings it there.
 class GatedSequence {
   public:
-    void run(const std::string& number) {
-        std::unique_lock lock(mutex_);
+    void run(const std::string& number, std::function<void()> ended) {
         numbers_.push_back(number);
-        changed_.wait(lock, [this] { return open_; });
+        if (open_) {
+            QTimer::singleShot(0, std::move(ended));
+        } else {
+            pending_.push_back(std::move(ended));
+        }
     }
     void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
+        open_ = true;
+        for (std::function<void()>& ended : pending_) {
+            QTimer::singleShot(0, std::move(ended));
         }
-        changed_.notify_all();
+        pending_.clear();
     }
-    std::vector<std::string> numbers() const {
-        std::lock_guard lock(mutex_);
-        return numbers_;
-    }
+    const std::vector<std::string>& numbers() const { return numbers_; }
 
   private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
     bool open_ = false;
     std::vector<std::string> numbers_;
+    std::vector<std::function<void()>> pending_;
 };
 
 class ProgramChangeDialogTest : public ::testing::Test {
   protected:
     ~ProgramChangeDialogTest() override {
-        sequence.open();
         for (const QPointer<ProgramChangeDialog>& dialog : dialogs) {
             delete dialog.data();
         }
@@ -76,7 +77,9 @@ class ProgramChangeDialogTest : public ::testing::Test {
     AppSettings settings;
     HotKeySuspension hotKeys{settings.hotkeysEnabled};
     GatedSequence sequence;
-    ProgramChangeRunner runner{[this](const std::string& number) { sequence.run(number); },
+    ProgramChangeRunner runner{[this](const std::string& number, std::function<void()> ended) {
+                                   sequence.run(number, std::move(ended));
+                               },
                                hotKeys};
     std::vector<QPointer<ProgramChangeDialog>> dialogs;
 };

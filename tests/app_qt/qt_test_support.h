@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "platform/port_name.h"
 #include "tests/support/scratch_folder.h"
 
 namespace tessivane::testing {
@@ -61,6 +62,24 @@ inline void writeSerialSettings(const std::filesystem::path& folder, const std::
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "settings.ini")
         << "[communication]\nmode=SERIAL\nscreenrequestdelay=0\n[serial]\nport=" << port << "\n";
+}
+
+// Whether this process holds the device a port name stands for (through
+// any links) open. The serial worker owns the port, so a test looks at the
+// process, not at the port object.
+inline bool isOpenInThisProcess(const std::string& portName) {
+    std::error_code error;
+    const auto device = std::filesystem::canonical(devicePathForPortName(portName), error);
+    if (error) {
+        return false;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == device) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The first visible message box among the top-level windows, if any.

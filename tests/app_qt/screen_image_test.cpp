@@ -104,14 +104,10 @@ class ScreenImageTest : public ::testing::Test {
         window().setScreenSaveAsker(asker.hook());
     }
     MainWindow& window() { return *app.mainWindow(); }
-    const ScreenBitmapDisplay& display() {
-        TessivaneController& controller = *app.controller();
-        return *controller.graphics()->controlAs<ScreenBitmapDisplay>(
-            controller.panelIndices().screenDisplay);
-    }
+    const ScreenBitmapDisplay& display() { return app.panel()->screenDisplay(); }
     // The unit shows its program page, and the window mirrors it.
     void mirrorUnitScreen() {
-        app.controller()->pressPanelKey(kProgram);
+        app.controller()->press(kProgram);
         ASSERT_TRUE(processEventsUntil([&] { return sim::showsText(unit.screen(), "PROGRAM"); }));
         app.controller()->scheduleScreenRequest(0);
         ASSERT_TRUE(processEventsUntil([&] {

@@ -203,8 +203,8 @@ TEST(SettingsAtStartup, AbsolutePtyPathInSettingsReachesTheUnitOnEveryStart) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
         RemoteApp app;
         ASSERT_TRUE(app.startWithUserSettings());
-        ASSERT_TRUE(app.controller()->serialPort().isOpen());
-        app.controller()->sendTableKey(program);
+        ASSERT_TRUE(isOpenInThisProcess(server.slavePath()));
+        app.controller()->press(program);
         EXPECT_TRUE(processEventsUntil(
             [&] { return unit.receivedKeys().size() == static_cast<std::size_t>(start + 1); }));
     }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -18,6 +19,9 @@
 #include "app/settings_store.h"
 #include "controller/serial_link.h"
 #include "platform/settings_folder.h"
+#include "protocol/key_table.h"
+#include "sim/pty_unit_server.h"
+#include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/recording_traffic_log.h"
@@ -70,16 +74,20 @@ TEST_F(StartupTest, SerialFailureIsShownBeforeTheMainWindowAndStartUpGoesOn) {
     EXPECT_TRUE(app.mainWindow()->isVisible());
 }
 
+// The stored port is a real line a serial link could open: it stays closed.
 TEST_F(StartupTest, StoredSysexModeSelectsTheSysexLinkAndOpensNoPort) {
+    sim::SimulatedUnit unit;
+    sim::PtyUnitServer server(unit);
     AppSettings stored;
     stored.mode = "SYSEX";
+    stored.serialPort = server.slavePath();
     ASSERT_TRUE(createSettingsFolder(settingsFolder));
     ASSERT_TRUE(writeSettingsFile(stored, settingsFile()));
     RemoteApp app;
     ASSERT_TRUE(app.startWithUserSettings());
     EXPECT_EQ(app.linkMode(), LinkMode::Sysex);
     EXPECT_EQ(app.controller()->linkMode(), LinkMode::Sysex);
-    EXPECT_FALSE(app.controller()->serialPort().isOpen());
+    EXPECT_FALSE(isOpenInThisProcess(server.slavePath()));
 }
 
 // No ALSA sequencer (none on these machines) and no JACK server: the MIDI
@@ -94,7 +102,9 @@ TEST_F(StartupTest, WithoutAnyMidiSystemTheWindowStillOpens) {
     ASSERT_TRUE(createSettingsFolder(settingsFolder));
     ASSERT_TRUE(writeSettingsFile(stored, settingsFile()));
 
+    RecordingTrafficLog traffic;
     RemoteApp app;
+    app.setTrafficLog(&traffic);
     ASSERT_TRUE(app.startWithUserSettings());
     const auto noPorts = [](const std::vector<std::string>& names) {
         return names.empty() || names == std::vector<std::string>{kMidiPortOff};
@@ -103,7 +113,14 @@ TEST_F(StartupTest, WithoutAnyMidiSystemTheWindowStillOpens) {
     EXPECT_TRUE(noPorts(app.midiSetup().midiOutputPortNames()));
     ASSERT_NE(app.mainWindow(), nullptr);
     EXPECT_TRUE(app.mainWindow()->isVisible());
-    EXPECT_TRUE(app.controller()->sendTableKey(12));
+    app.controller()->press(*keyIndexByName("Levels"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = traffic.lines();
+            return std::find(lines.begin(), lines.end(), "-> key Levels") != lines.end();
+        },
+        15000));
+    EXPECT_EQ(visibleMessageBox(), nullptr);
     QTimer::singleShot(0, [&] { app.mainWindow()->close(); });
     EXPECT_EQ(app.run(), 0);
 }
@@ -118,7 +135,7 @@ TEST_F(StartupTest, ClosingTheWindowEndsTheLoopWithoutWritingSettings) {
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(app.controller(), nullptr);
     EXPECT_EQ(app.mainWindow(), nullptr);
-    EXPECT_EQ(TessivaneController::instance(), nullptr);
+    EXPECT_EQ(app.panel(), nullptr);
     EXPECT_EQ(fileText(settingsFile()), written);
 }
 
@@ -126,7 +143,7 @@ TEST_F(StartupTest, DemoRunsOnTheSimulatedUnitWithoutTouchingTheSettingsFolder) 
     RemoteApp app;
     app.startDemo();
     EXPECT_EQ(app.linkMode(), LinkMode::Serial);
-    EXPECT_TRUE(app.controller()->serialPort().isOpen());
+    EXPECT_TRUE(isOpenInThisProcess(app.settings().serialPort.str()));
     EXPECT_FALSE(app.settingsPath().has_value());
     EXPECT_FALSE(std::filesystem::exists(settingsFolder));
     app.mainWindow()->triggerCommand(kCmdToggleAllGroups);
@@ -139,7 +156,7 @@ TEST_F(StartupTest, DemoReportsItsTrafficToTheLog) {
     RemoteApp app;
     app.setTrafficLog(&traffic);
     app.startDemo();
-    app.controller()->pressPanelKey(*keyIndexByName("Program"));
+    app.controller()->press(*keyIndexByName("Program"));
     const RecordingTrafficLog::Lines expected{"# serial " + app.settings().serialPort.str(),
                                               "-> key Program", "-> screen request",
                                               "<- dump of 3872 bytes"};

@@ -359,6 +359,28 @@ TEST_F(SerialWorker, AReopenForgetsWhatTheOldLineWasSending) {
     EXPECT_EQ(transfers.transfers(), std::vector<Bytes>{Bytes(dump.begin() + 2000, dump.end())});
 }
 
+// The answer the reopen cut off is asked for again on the new line; a reopen
+// of a quiet line sends nothing.
+TEST_F(SerialWorker, AReopenThatCutsAnAnswerAsksForTheScreenAgain) {
+    const Bytes dump = buildScreenDump(screenWithMark(0x80));
+    for (const bool answerUnderWay : {true, false}) {
+        SCOPED_TRACE(answerUnderWay ? "an answer under way" : "a quiet line");
+        if (answerUnderWay) {
+            port.queueIncoming(Bytes(dump.begin(), dump.begin() + 2000));
+            controller->serialWorkerPass();
+        }
+        SerialLineSettings line;
+        line.port = "ttyUSB1";
+        controller->openSerialLink(line);
+        controller->serialWorkerPass();
+        log.clear();
+        controller->runPollWorkUntilIdle();
+        const Events events = log.events();
+        const bool asked = std::find(events.begin(), events.end(), requestWrite()) != events.end();
+        EXPECT_EQ(asked, answerUnderWay);
+    }
+}
+
 TEST_F(SerialWorker, WrongSizeFieldShowsAMessageAndKeepsTheDisplay) {
     port.queueIncoming(buildScreenDump(screenWithMark(0), 1919));
     controller->serialWorkerPass();

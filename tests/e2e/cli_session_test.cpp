@@ -10,6 +10,7 @@
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
 #include "controller/traffic_log_file.h"
+#include "controller/user_messages.h"
 #include "platform/plug/png_codec.h"
 #include "platform/serial_port_lib.h"
 #include "protocol/program_change.h"
@@ -85,6 +86,37 @@ TEST_F(CliSession, ScreenWritesTheUnitsImageAsPngAndAscii) {
     // 32 text lines of 240 half-block cells.
     const std::string ascii = out.str();
     EXPECT_EQ(std::count(ascii.begin(), ascii.end(), '\n'), 32);
+}
+
+// Whatever comes before the dump of the unit's screen in its answer, the
+// picture saved is that dump: a stale dump ahead of it is shown first for a
+// moment and must not be what the command keeps.
+TEST_F(CliSession, ThePictureSavedIsTheLastDumpOfTheAnswer) {
+    ASSERT_EQ(run({"press", "Program"}), 0);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tessivane-cli-answer-" + std::to_string(::getpid()) + ".png");
+    for (const Misbehaviour mode :
+         {Misbehaviour::Normal, Misbehaviour::GarbageBeforeDump, Misbehaviour::TwoDumps}) {
+        SCOPED_TRACE(std::string(sim::misbehaviourName(mode)));
+        unit.setMisbehaviour({mode, 0, 1});
+        ASSERT_EQ(run({"screen", "--png", path.string()}), 0) << err.str();
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+        const auto image = decodePng(bytes);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->width, 240);
+        ASSERT_EQ(image->height, 64);
+        const MonoBitmap screen = unit.screen();
+        int differing = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                const bool white = screen.isWhite(x, y);
+                differing += image->at(x, y) != (white ? kOpaqueWhite : kOpaqueBlack) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    std::filesystem::remove(path);
 }
 
 // Each of the unit's pixels becomes a scale x scale block of the PNG.
@@ -213,7 +245,7 @@ TEST_F(CliSession, TrafficLogTellsTheSessionLineByLine) {
          {{"press", "Program", "One", "Two"}, {"screen", "--ascii"}},
          {link, "-> key Program", "-> key One", "-> key Two", link, "-> screen request",
           "<- dump of 3872 bytes"}},
-        // One transfer, two parts.
+        // Each dump of the answer is logged as it ends.
         {"two dumps for one request",
          {Misbehaviour::TwoDumps, 0, 1},
          {{"screen", "--ascii"}},

@@ -10,13 +10,15 @@
 #include <mutex>
 #include <thread>
 
+#include "controller/link_timing.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
-#include "gui/build_panel.h"
+#include "gui/panel.h"
 #include "gui/screen_display.h"
 #include "platform/serial_port_lib.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
+#include "tests/e2e/controller_panel.h"
 #include "tests/support/fakes.h"
 #include "tests/support/settings_helpers.h"
 #include "tests/support/wait_for.h"
@@ -52,34 +54,55 @@ class LinkFixture : public ::testing::Test {
     }
 
     void startController(bool workerThreads) {
+        panel = makePanelFor(controller);
         ControllerDeps deps(port, settings, clock, messageBox);
-        deps.buildPanel = buildPanel;
+        deps.targets = panel->targets();
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = workerThreads;
+        workerThreads_ = workerThreads;
         controller = std::make_unique<TessivaneController>(std::move(deps));
     }
 
     void TearDown() override {
         controller.reset();
+        panel.reset();
         if (server) {
             server->stop();
         }
     }
 
-    ScreenBitmapDisplay& display() const {
-        return *controller->graphics()->controlAs<ScreenBitmapDisplay>(
-            controller->panelIndices().screenDisplay);
-    }
+    ScreenBitmapDisplay& display() const { return panel->screenDisplay(); }
 
     bool displayShows(const MonoBitmap& screen) const {
         return displayShowsScreen(display(), screen);
     }
 
-    // Every byte written before it has reached the unit once the unit logs this key.
+    // Every byte written before it has reached the unit once the unit logs
+    // this key. Without worker threads the test thread sends it.
     void sendSentinelAndWait() {
         const std::size_t before = unit.receivedKeys().size();
-        controller->sendTableKey(kSentinelKey);
+        controller->press(kSentinelKey);
+        if (!workerThreads_) {
+            controller->runPollWorkUntilIdle();
+        }
         ASSERT_TRUE(waitFor([&] { return unit.receivedKeys().size() > before; }));
+    }
+
+    // Without worker threads the test thread does the serial worker's part:
+    // it reads while bytes come, and says the line is quiet once none has
+    // come for the worker's pause.
+    void readUntilLineQuiet() {
+        using Clock = std::chrono::steady_clock;
+        auto lastBytes = Clock::now();
+        while (Clock::now() - lastBytes < kLineQuietPause) {
+            if (port.available() > 0) {
+                controller->serialWorkerPass();
+                lastBytes = Clock::now();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        controller->serialWorkerPass();
     }
 
     static constexpr int kSentinelKey = 15;  // Bypass: never followed by a request
@@ -91,7 +114,11 @@ class LinkFixture : public ::testing::Test {
     TimedClock clock;  // real time, noting the waits asked for
     EventLog log;
     RecordingMessageBox messageBox{log};
+    std::unique_ptr<Panel> panel;  // built before the controller, gone after it
     std::unique_ptr<TessivaneController> controller;
+
+  private:
+    bool workerThreads_ = true;
 };
 
 }  // namespace tessivane::testing

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "controller/user_messages.h"
 #include "gui/display_checkbox.h"
+#include "protocol/key_table.h"
 #include "protocol/messages.h"
 #include "tests/e2e/link_fixture.h"
 
@@ -12,10 +14,7 @@ using sim::MisbehaviourSettings;
 
 class Link : public LinkFixture {
   protected:
-    void press(int paramIndex) {
-        controller->reportParameter(paramIndex, 1.0);
-        controller->reportParameter(paramIndex, 0.0);
-    }
+    void press(int key) { controller->press(key); }
 };
 
 std::vector<Bytes> keyMessagesOf(const std::vector<Bytes>& messages) {
@@ -66,9 +65,7 @@ TEST_P(LinkPolicy, RequestsFollowTheGroupsAndTheSwitch) {
     setAllScreenUpdateGroups(settings, c.groupsOn ? 1 : 0);
     startController(false);
     if (!c.switchOn) {
-        controller->graphics()
-            ->controlAs<DisplayScreenCheckbox>(controller->panelIndices().displayCheckbox)
-            ->setScreenUpdate(false);
+        panel->screenSwitch().setScreenUpdate(false);
     }
     press(c.key);
     controller->runPollWorkUntilIdle();
@@ -107,7 +104,7 @@ TEST_F(Link, DumpIsDecodedIntoExactlyTheUnitsScreen) {
         press(key);
         ASSERT_TRUE(waitFor([&] { return controller->queuedPresses().empty(); }));
     }
-    controller->requestScreen(0);
+    controller->scheduleScreenRequest(0);
     EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
     EXPECT_TRUE(messageBox.texts().empty());
 }
@@ -119,10 +116,11 @@ TEST_P(LinkShortReply, OnlyThirtyFiveByteRepliesAskAgain) {
     startServer();
     unit.setMisbehaviour({Misbehaviour::ShortReply, length, 1});
     startController(false);
-    controller->requestScreen(0);
+    controller->scheduleScreenRequest(0);
+    controller->runPollWorkUntilIdle();
     ASSERT_TRUE(waitFor([&] { return port.available() > 0; }));
     clock.clear();
-    controller->serialWorkerPass();      // reads, drops, and plans a new request when told to
+    readUntilLineQuiet();                // reads, drops, and plans a new request when told to
     controller->runPollWorkUntilIdle();  // where that request waits and goes out
     const MonoBitmap screenAtRequest = unit.screen();
     sendSentinelAndWait();
@@ -131,7 +129,7 @@ TEST_P(LinkShortReply, OnlyThirtyFiveByteRepliesAskAgain) {
     EXPECT_EQ(clock.longWaits(), asksAgain ? std::vector<int>{600} : std::vector<int>{});
     if (asksAgain) {
         ASSERT_TRUE(waitFor([&] { return port.available() > 0; }));
-        controller->serialWorkerPass();
+        readUntilLineQuiet();
         EXPECT_TRUE(displayShows(screenAtRequest));
     }
 }
@@ -150,7 +148,7 @@ TEST_P(LinkTransfer, TheRealScreenIsFound) {
     startServer();
     unit.setMisbehaviour({GetParam().mode, 0, 1});
     startController(true);
-    controller->requestScreen(0);
+    controller->scheduleScreenRequest(0);
     EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); })) << GetParam().name;
     EXPECT_TRUE(messageBox.texts().empty());
 }
@@ -164,11 +162,11 @@ TEST_F(Link, WrongSizeFieldIsReportedAndTheNextDumpDecodes) {
     startServer();
     unit.setMisbehaviour({Misbehaviour::WrongSizeField, 0, 1});
     startController(true);
-    controller->requestScreen(0);
+    controller->scheduleScreenRequest(0);
     ASSERT_TRUE(waitFor([&] { return !messageBox.texts().empty(); }));
     EXPECT_EQ(messageBox.texts(), (std::vector<std::string>{kUnexpectedScreenData}));
     EXPECT_FALSE(display().currentImage().has_value());
-    controller->requestScreen(0);
+    controller->scheduleScreenRequest(0);
     EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
 }
 
@@ -184,20 +182,28 @@ std::filesystem::path shortLinkPath() {
     return name;
 }
 
+// The line drops in the middle of a dump and the unit is back at once behind
+// the same link: the worker opens it again by itself and asks for the screen,
+// whose dump is the only one shown. A reopen from Preferences, handed to the
+// worker, leaves the link working.
 TEST_F(Link, PortThatVanishesMidTransferIsSurvivedAndReopened) {
     const auto link = shortLinkPath();
     startServer({link});
     unit.setMisbehaviour({Misbehaviour::CloseMidDump, 0, 1});
     startController(true);
-    controller->requestScreen(0);
+    controller->scheduleScreenRequest(0);
     ASSERT_TRUE(waitFor([&] { return server->linesOpened() == 2; }));
-    // The worker closes the dead line and sleeps until the user re-opens it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(display().currentImage().has_value());
+    ASSERT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
+    EXPECT_EQ(display().imagesInstalled(), 1u) << "the half dump was shown";
 
-    EXPECT_TRUE(openSerialLink(port, settings, messageBox));
-    controller->requestScreen(0);
-    EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
+    controller->openSerialLink(serialLineSettings(settings));
+    press(kProgram);  // asks for the screen it changes
+    ASSERT_TRUE(waitFor([&] {
+        const auto keys = unit.receivedKeys();
+        return !keys.empty() && keys.back() == kProgram;
+    }));
+    EXPECT_TRUE(
+        waitFor([&] { return display().imagesInstalled() == 2 && displayShows(unit.screen()); }));
     EXPECT_TRUE(messageBox.texts().empty()) << messageBox.texts().front();
 }
 

@@ -1,6 +1,7 @@
-// Opening the link on the real serial binding where the device cannot be had:
-// the box keeps its first line and says why on the second, in words a user
-// can act on (for a lack of permission, with the command that grants it).
+// Opening the link on the real serial binding where the device cannot be had,
+// at start-up and through the serial worker: the box keeps its first line and
+// says why on the second, in words a user can act on (for a lack of
+// permission, with the command that grants it).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,9 +16,12 @@
 #include <string>
 
 #include "controller/serial_link.h"
+#include "controller/tessivane_controller.h"
 #include "platform/serial_port_lib.h"
+#include "platform/wait_clock.h"
 #include "sim/pseudo_terminal.h"
 #include "tests/support/fakes.h"
+#include "tests/support/wait_for.h"
 
 namespace tessivane::testing {
 namespace {
@@ -122,6 +126,40 @@ TEST_F(OpenFailure, TheBoxNamesThePortAndTheCause) {
         EXPECT_EQ(boxTextOpening(c.port), failedBecause(c.cause));
     }
     EXPECT_TRUE(holder.isOpen()) << "the holder keeps its port";
+}
+
+// Preferences' Apply hands the open to the serial worker, which owns the
+// port: a failure comes back from the worker as the same box.
+TEST_F(OpenFailure, AnOpenHandedToTheWorkerReportsTheSameBox) {
+    const std::string file = (folder / "settings.ini").string();
+    std::ofstream(file) << "not a device\n";
+    EventLog log;
+    RecordingMessageBox box(log);
+    LibSerialPort port;
+    AppSettings settings;
+    SteadyWaitClock clock;
+    ControllerDeps deps(port, settings, clock, box);
+    deps.linkMode = LinkMode::Serial;
+    TessivaneController controller(std::move(deps));
+
+    const struct {
+        std::string port;
+        std::string cause;
+    } cases[] = {
+        {"ttyUSB97", "ttyUSB97 does not exist"},
+        {file, file + " is not a serial device"},
+        {"", "no serial port is chosen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        const std::size_t before = box.texts().size();
+        SerialLineSettings line = serialLineSettings(settings);
+        line.port = c.port;
+        controller.openSerialLink(line);
+        ASSERT_TRUE(waitFor([&] { return box.texts().size() > before; }));
+        EXPECT_EQ(box.texts().back(), failedBecause(c.cause));
+    }
+    EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(OpenFailure, NoPermissionPointsAtTheDialoutGroup) {

@@ -6,12 +6,13 @@
 
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
-#include "gui/build_panel.h"
+#include "gui/panel.h"
 #include "gui/screen_display.h"
 #include "platform/midi_ports.h"
 #include "platform/serial_port_lib.h"
 #include "sim/midi_unit_server.h"
 #include "sim/simulated_unit.h"
+#include "tests/e2e/controller_panel.h"
 #include "tests/e2e/link_fixture.h"
 #include "tests/soak/soak_run.h"
 #include "tests/soak/soak_support.h"
@@ -118,8 +119,9 @@ class MidiSoak : public ::testing::Test {
     void SetUp() override {
         setAllScreenUpdateGroups(settings, 0);
         settings.screenRequestDelay = 0;
+        panel = makePanelFor(controller);
         ControllerDeps deps(serialPort, settings, clock, boxes);
-        deps.buildPanel = buildPanel;
+        deps.targets = panel->targets();
         deps.linkMode = LinkMode::Sysex;
         deps.sysexOut = &toUnit;
         controller = std::make_unique<TessivaneController>(std::move(deps));
@@ -133,12 +135,10 @@ class MidiSoak : public ::testing::Test {
         server.reset();
         receiver.setTarget(nullptr);
         controller.reset();
+        panel.reset();
     }
 
-    const ScreenBitmapDisplay& display() const {
-        return *controller->graphics()->controlAs<ScreenBitmapDisplay>(
-            controller->panelIndices().screenDisplay);
-    }
+    const ScreenBitmapDisplay& display() const { return panel->screenDisplay(); }
 
     void runCycle(const SoakFault& fault) {
         const char* what = sim::misbehaviourName(fault.mode).data();
@@ -149,7 +149,7 @@ class MidiSoak : public ::testing::Test {
         const int requestsBefore = unit.screenRequestCount();
         fromUnit.beginAnswer();
         unit.setMisbehaviour({fault.mode, fault.length, 1});
-        controller->requestScreen(0);
+        controller->scheduleScreenRequest(0);
         ASSERT_TRUE(waitFor(
             [&] {
                 return unit.screenRequestCount() > requestsBefore &&
@@ -188,6 +188,7 @@ class MidiSoak : public ::testing::Test {
     SysexReceiver receiver{settings, boxes, [](std::string_view) {}};
     CableToUnit toUnit;
     LossyCableFromUnit fromUnit{receiver, plan.seed() + 1};
+    std::unique_ptr<Panel> panel;
     std::unique_ptr<TessivaneController> controller;
     std::unique_ptr<sim::MidiUnitServer> server;
     SoakTally tally;

@@ -4,17 +4,23 @@
 // and the process does not grow.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
-#include "gui/build_panel.h"
+#include "controller/traffic_log.h"
+#include "controller/user_messages.h"
+#include "gui/panel.h"
 #include "gui/screen_display.h"
 #include "platform/inotify_device_watch.h"
 #include "platform/serial_port_lib.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
+#include "tests/e2e/controller_panel.h"
 #include "tests/e2e/link_fixture.h"
 #include "tests/soak/soak_run.h"
 #include "tests/soak/soak_support.h"
@@ -31,29 +37,19 @@ using sim::Misbehaviour;
 constexpr double kInstantLine = 1e9;
 constexpr std::chrono::seconds kAnswerLimit{10};
 
-// The port on the serial library, with its reads giving up after 100 ms
-// rather than 3.5 s: a read asks for a whole dump, so each short answer sits
-// out the read timeout, and at the unit's own timeout a thousand faults would
-// take a quarter of an hour. It also counts the flushes that end a transfer
-// without a dump, so that the next request waits until the program has read
-// all of an answer: two short answers read as one transfer are one answer of
-// their summed length, which the program does not ask again for.
-class SoakSerialPort : public LibSerialPort {
+// Counts the transfers the serial worker has seen end, and keeps nothing
+// else: the next request waits until the program has read all of an answer,
+// since two short answers read as one transfer are one answer of their summed
+// length, which the program does not ask again for.
+class CountingTrafficLog : public TrafficLog {
   public:
-    void setTimeout(const SerialTimeouts& timeouts) override {
-        SerialTimeouts quick = timeouts;
-        quick.readConstant = std::min<std::uint32_t>(quick.readConstant, kQuickReadMs);
-        LibSerialPort::setTimeout(quick);
-    }
-    void flush() override {
-        LibSerialPort::flush();
-        ++flushes_;
-    }
-    int flushes() const { return flushes_.load(); }
+    void link(std::string_view) override {}
+    void sent(std::span<const std::uint8_t>) override {}
+    void received(std::span<const std::uint8_t>, TransferLink) override { ++received_; }
+    int transfersEnded() const { return received_.load(); }
 
   private:
-    static constexpr std::uint32_t kQuickReadMs = 100;
-    std::atomic<int> flushes_{0};
+    std::atomic<int> received_{0};
 };
 
 class SerialSoak : public ::testing::Test {
@@ -68,22 +64,22 @@ class SerialSoak : public ::testing::Test {
         settings.screenRequestDelay = 0;
         settings.serialPort = options.linkPath.string();
         ASSERT_TRUE(openSerialLink(port, settings, boxes));
+        panel = makePanelFor(controller);
         ControllerDeps deps(port, settings, clock, boxes);
-        deps.buildPanel = buildPanel;
+        deps.targets = panel->targets();
         deps.linkMode = LinkMode::Serial;
         deps.deviceWatch = &deviceWatch;
+        deps.trafficLog = &traffic;
         controller = std::make_unique<TessivaneController>(std::move(deps));
     }
 
     void TearDown() override {
         controller.reset();
+        panel.reset();
         server.reset();
     }
 
-    const ScreenBitmapDisplay& display() const {
-        return *controller->graphics()->controlAs<ScreenBitmapDisplay>(
-            controller->panelIndices().screenDisplay);
-    }
+    const ScreenBitmapDisplay& display() const { return panel->screenDisplay(); }
 
     // The unit answered with a whole dump: it must reach the mirror.
     void expectDumpShown(const std::string& what) {
@@ -119,10 +115,10 @@ class SerialSoak : public ::testing::Test {
         installsBefore = display().imagesInstalled();
         linesBefore = server->linesOpened();
         const int refusedBefore = boxes.count(kUnexpectedScreenData);
-        const int flushesBefore = port.flushes();
+        const int transfersBefore = traffic.transfersEnded();
         const int requestsBefore = unit.screenRequestCount();
         unit.setMisbehaviour({fault.mode, fault.length, 1});
-        controller->requestScreen(0);
+        controller->scheduleScreenRequest(0);
 
         const std::string what = std::string(sim::misbehaviourName(fault.mode)) + ":" +
                                  std::to_string(fault.length) + " after " + previous;
@@ -141,7 +137,8 @@ class SerialSoak : public ::testing::Test {
                                 kAnswerLimit))
                 << what << ": a dump of the wrong size was not refused";
         } else if (fault.mode == Misbehaviour::ShortReply) {
-            ASSERT_TRUE(waitFor([&] { return port.flushes() > flushesBefore; }, kAnswerLimit))
+            ASSERT_TRUE(
+                waitFor([&] { return traffic.transfersEnded() > transfersBefore; }, kAnswerLimit))
                 << what << ": a short answer was never read to its end";
         }
         if (fault.mode != Misbehaviour::Normal) {
@@ -159,11 +156,13 @@ class SerialSoak : public ::testing::Test {
     ScratchFolder folder{"tessivane-soak"};
     sim::SimulatedUnit unit;
     std::unique_ptr<sim::PtyUnitServer> server;
-    SoakSerialPort port;
+    LibSerialPort port;
     AppSettings settings;
     SteadyWaitClock clock;
     CountingMessageBox boxes;
     InotifyDeviceWatch deviceWatch;
+    CountingTrafficLog traffic;
+    std::unique_ptr<Panel> panel;
     std::unique_ptr<TessivaneController> controller;
 
     SoakTally tally;

@@ -16,12 +16,8 @@ inline void runSoak(TessivaneController& controller, FaultPlan& plan, SoakTally&
                     const char* link, const std::function<void(const SoakFault&)>& runCycle) {
     int presses = 0;
     {
-        PanelPresser presser(
-            [&](int key) {
-                controller.reportParameter(key, 1.0);
-                controller.reportParameter(key, 0.0);
-            },
-            [&] { return controller.queuedPresses().size(); });
+        PanelPresser presser([&](int key) { controller.press(key); },
+                             [&] { return controller.queuedPresses().size(); });
         for (int cycle = 1; cycle <= kSoakCycles && !::testing::Test::HasFatalFailure(); ++cycle) {
             runCycle(plan.next());
             tally.noteCycle(cycle);
