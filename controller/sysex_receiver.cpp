@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <span>
+#include <string>
 
 #include "platform/debug_trace.h"
 #include "protocol/messages.h"
@@ -26,6 +27,9 @@ SysexReceiver::SysexReceiver(const AppSettings& settings, MessageBox& messageBox
 void SysexReceiver::receive(const std::uint8_t* bytes, std::size_t size) {
     try {
         receiveUnguarded(bytes, size);
+    } catch (const std::exception& error) {
+        trace_(std::string("MIDI input: ") + error.what());
+        messageBox_.show(kAppCaption, kUnexpectedMidiDataError);
     } catch (...) {
         messageBox_.show(kAppCaption, kUnexpectedMidiDataError);
     }
