@@ -30,6 +30,7 @@
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"
+#include "tests/e2e/display_shows_screen.h"
 #include "tests/support/jack_server.h"
 
 namespace tessivane::testing {
@@ -39,23 +40,6 @@ namespace {
 // cores, sanitizers) loses some, a process thread held up loses them all.
 constexpr double kLeastShareOfCycles = 0.25;
 constexpr auto kCycleWindow = std::chrono::milliseconds(300);
-
-bool displayShowsScreen(const ScreenBitmapDisplay& display, const MonoBitmap& screen) {
-    const auto image = display.currentImage();
-    if (!image || image->width != static_cast<int>(screen.width) ||
-        image->height != static_cast<int>(screen.height)) {
-        return false;
-    }
-    for (std::uint32_t y = 0; y < screen.height; ++y) {
-        for (std::uint32_t x = 0; x < screen.width; ++x) {
-            const std::uint32_t expected = screen.isWhite(x, y) ? kOpaqueWhite : kOpaqueBlack;
-            if (image->bitmap.at(static_cast<int>(x), static_cast<int>(y)) != expected) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 // The visible box that says `text`, or null.
 QMessageBox* visibleBoxSaying(const char* text) {

@@ -22,6 +22,7 @@
 #include "sim/midi_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"
+#include "tests/e2e/display_shows_screen.h"
 #include "tests/support/jack_server.h"
 
 namespace tessivane::testing {
@@ -129,23 +130,7 @@ class MidiLinkTest : public ::testing::Test {
 
     ScreenBitmapDisplay& display() const { return app->panel()->screenDisplay(); }
 
-    bool displayShowsUnitScreen() const {
-        const auto image = display().currentImage();
-        const MonoBitmap screen = unit.screen();
-        if (!image || image->width != static_cast<int>(screen.width) ||
-            image->height != static_cast<int>(screen.height)) {
-            return false;
-        }
-        for (std::uint32_t y = 0; y < screen.height; ++y) {
-            for (std::uint32_t x = 0; x < screen.width; ++x) {
-                const std::uint32_t expected = screen.isWhite(x, y) ? kOpaqueWhite : kOpaqueBlack;
-                if (image->bitmap.at(static_cast<int>(x), static_cast<int>(y)) != expected) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
+    bool displayShowsUnitScreen() const { return displayShowsScreen(display(), unit.screen()); }
 
     // JACK joins ports some periods after it is asked to and drops what is
     // sent before: screen requests go until a dump has come back whole.

@@ -19,29 +19,12 @@
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/e2e/controller_panel.h"
+#include "tests/e2e/display_shows_screen.h"
 #include "tests/support/fakes.h"
 #include "tests/support/settings_helpers.h"
 #include "tests/support/wait_for.h"
 
 namespace tessivane::testing {
-
-// True when the display holds exactly this screen, pixel for pixel.
-inline bool displayShowsScreen(const ScreenBitmapDisplay& display, const MonoBitmap& screen) {
-    const auto image = display.currentImage();
-    if (!image || image->width != 240 || image->height != 64) {
-        return false;
-    }
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 240; ++x) {
-            const bool white =
-                screen.isWhite(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-            if (image->bitmap.at(x, y) != (white ? kOpaqueWhite : kOpaqueBlack)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 class LinkFixture : public ::testing::Test {
   protected:
