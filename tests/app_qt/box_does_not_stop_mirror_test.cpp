@@ -31,6 +31,7 @@
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/e2e/display_shows_screen.h"
+#include "tests/support/jack_port_names.h"
 #include "tests/support/jack_server.h"
 
 namespace tessivane::testing {
@@ -187,17 +188,6 @@ class MidiBoxDoesNotStopMirror : public BoxDoesNotStopMirror {
     void TearDown() override {
         BoxDoesNotStopMirror::TearDown();
         server.reset();
-    }
-
-    // The only listed port whose name contains `part` (the JACK name "client:port").
-    static std::string portNamed(const std::vector<std::string>& names, const std::string& part) {
-        std::string found;
-        for (const std::string& name : names) {
-            if (name.find(part) != std::string::npos) {
-                found = name;
-            }
-        }
-        return found;
     }
 
     void startRemote() {

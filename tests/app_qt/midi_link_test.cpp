@@ -23,6 +23,7 @@
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/e2e/display_shows_screen.h"
+#include "tests/support/jack_port_names.h"
 #include "tests/support/jack_server.h"
 
 namespace tessivane::testing {
@@ -115,17 +116,6 @@ class MidiLinkTest : public ::testing::Test {
     void TearDown() override {
         app.reset();
         server.reset();
-    }
-
-    // The only listed port whose name contains `part` (the JACK name "client:port").
-    static std::string portNamed(const std::vector<std::string>& names, const std::string& part) {
-        std::string found;
-        for (const std::string& name : names) {
-            if (name.find(part) != std::string::npos) {
-                found = name;
-            }
-        }
-        return found;
     }
 
     ScreenBitmapDisplay& display() const { return app->panel()->screenDisplay(); }
