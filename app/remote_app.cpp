@@ -1,5 +1,6 @@
 #include "app/remote_app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -97,7 +98,7 @@ void RemoteApp::loadSettingsFile() {
         readSettingsFile(settings_, *settingsPath_, [this](const AppSettings& read) {
             linkMode_ = linkModeFromSetting(read.mode.view());
             if (linkMode_ == LinkMode::Serial) {
-                openSerialLink(serialPort_, read, messageBoxes_);
+                openSerialLinkAtStart(read);
             }
         });
     // The file is then never written over: the user may still want what is in it.
@@ -105,6 +106,14 @@ void RemoteApp::loadSettingsFile() {
         diagnostics_ << "tessivane-remote: cannot read " << settingsPath_->string() << " ("
                      << unreadable.message() << "); running on defaults, changes are not saved"
                      << std::endl;
+    }
+}
+
+void RemoteApp::openSerialLinkAtStart(const AppSettings& settings) {
+    const std::string failure = reopenSerialPort(serialPort_, serialLineSettings(settings));
+    serialOpenFailure_ = failureCause(failure);
+    if (!failure.empty()) {
+        messageBoxes_.show(kAppCaption, failure);
     }
 }
 
@@ -116,7 +125,7 @@ void RemoteApp::startDemo(double unitBytesPerSecond) {
     settings_.mode = "SERIAL";
     settings_.serialPort = demoServer_->slaveName();
     linkMode_ = LinkMode::Serial;
-    openSerialLink(serialPort_, settings_, messageBoxes_);
+    openSerialLinkAtStart(settings_);
     hotKeys_.loadDefaults();
     initializeDevicesAndController();
     openMainWindow();
@@ -196,6 +205,7 @@ void RemoteApp::initializeDevicesAndController() {
     deps.midiOut = midiSetup_.output();
     deps.pollHotKeys = hotKeys_.pollHook();
     deps.deviceWatch = &deviceWatch_;
+    deps.serialOpenFailure = serialOpenFailure_;
     deps.midiAnswerOverdue = [this] { mailbox_.post([this] { midiLinkWatch_.answerOverdue(); }); };
     deps.trafficLog = trafficLog_;
     controller_ = std::make_unique<TessivaneController>(std::move(deps));
@@ -225,6 +235,8 @@ void RemoteApp::logLink() {
 void RemoteApp::openMainWindow() {
     window_ = std::make_unique<MainWindow>(*panel_, settings_, settingsPath_);
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
+    QObject::connect(window_->action(kCmdQuit), &QAction::triggered, window_.get(),
+                     [this] { requestQuit(); });
     window_->setSetupHandler([this] { runPreferences(); });
     window_->setSaveHandler([this] { saveSettings(); });
     window_->setProgramChangeHandler([this] { openProgramChange(); });

@@ -121,6 +121,9 @@ class RemoteApp {
 
   private:
     void loadSettingsFile();
+    // The first open, before any window; a failure's box names the cause,
+    // and the controller keeps it for the boxes of later sends.
+    void openSerialLinkAtStart(const AppSettings& settings);
     void initializeDevicesAndController();
     void openMainWindow();
     void saveSettings();
@@ -133,6 +136,7 @@ class RemoteApp {
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;
+    std::string serialOpenFailure_;  // why the start's open failed; empty if it did not
     // The serial worker waits on it for a vanished device to come back.
     InotifyDeviceWatch deviceWatch_;
     // Outlives the hand-over, whose worker calls it until it stops.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controller/link_timing.h"
+#include "controller/open_failure_text.h"
 #include "controller/tessivane_controller.h"
 #include "controller/user_messages.h"
 #include "platform/debug_trace.h"
@@ -47,7 +48,7 @@ bool TessivaneController::sendTableKey(int key) {
         }
     } catch (const std::exception& error) {
         debugTrace(std::string("Sending a key: ") + error.what());
-        showMessage(kProblemCommunicating);
+        showMessage(std::string(kProblemCommunicating) + "\n" + sendFailureLine(error));
         return false;
     }
     pauseMs(kKeyMessagePauseMs);
@@ -78,7 +79,7 @@ bool TessivaneController::sendScreenRequest() {
         return true;
     } catch (const std::exception& error) {
         debugTrace(std::string("Sending a screen request: ") + error.what());
-        showMessage(kErrorSendingScreenRequest);
+        showMessage(std::string(kErrorSendingScreenRequest) + "\n" + sendFailureLine(error));
         return false;
     }
 }
@@ -120,17 +121,31 @@ void TessivaneController::sendQueuedKey(int key) {
                       settings_.screenRequestDelay.get());
 }
 
+std::string TessivaneController::sendFailureLine(const std::exception& error) const {
+    if (linkMode() == LinkMode::Sysex) {
+        return std::string("the MIDI output: ") + error.what();
+    }
+    std::lock_guard lock(portMutex_);
+    if (!port_.isOpen()) {
+        return closedPortCause(portName_, openFailure_);
+    }
+    return sendFailureCause(portName_, error);
+}
+
 // On the poll thread, so the queue waits behind it: presses made meanwhile go
-// out after its last step, in the order they were made.
+// out after its last step, in the order they were made. The steps after a key
+// that failed are dropped: the unit would take them from the wrong place, and
+// the user has been told once.
 void TessivaneController::runSequence(const Sequence& sequence) {
     for (const SequenceStep& step : sequence) {
         if (isStopping()) {
             return;
         }
+        bool failed = false;
         switch (step.kind) {
             case SequenceStep::Kind::Key:
                 if (step.value >= kFirstKeyIndex && step.value < kParameterCount) {
-                    sendTableKey(step.value);
+                    failed = !sendTableKey(step.value);
                 }
                 break;
             case SequenceStep::Kind::Pause:
@@ -139,6 +154,10 @@ void TessivaneController::runSequence(const Sequence& sequence) {
             case SequenceStep::Kind::ScreenRequest:
                 requestScreenNow(step.value);
                 break;
+        }
+        if (failed) {
+            debugTrace("A sequence stopped at a key that could not be sent");
+            break;
         }
     }
     std::lock_guard lock(pollMutex_);

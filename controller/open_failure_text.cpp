@@ -1,6 +1,8 @@
 #include "controller/open_failure_text.h"
 
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/serial_open_error.h"
 
@@ -40,7 +42,54 @@ std::string causeText(std::string_view port, const SerialOpenError& error) {
     return "cannot open " + name + ": " + error.what();
 }
 
+// The port's errors carry errno as a SerialOpenError or a std::system_error.
+int systemErrorOf(const std::exception& error) {
+    if (const auto* open = dynamic_cast<const SerialOpenError*>(&error)) {
+        return open->systemError();
+    }
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        return system->code().value();
+    }
+    return 0;
+}
+
+// The errors a port gives once it is open, in a user's words; the rest keep
+// the system's own.
+std::string systemErrorWords(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return "no such device";
+        case EBUSY:
+            return "in use";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case EIO:
+            return "the device stopped working (input/output error)";
+        default:
+            return std::strerror(error);
+    }
+}
+
 }  // namespace
+
+std::string sendFailureCause(std::string_view portName, const std::exception& error) {
+    const int system = systemErrorOf(error);
+    const std::string cause = system != 0 ? systemErrorWords(system) : error.what();
+    return std::string(portName) + ": " + cause;
+}
+
+std::string closedPortCause(std::string_view portName, std::string_view openFailure) {
+    if (!openFailure.empty()) {
+        return std::string(openFailure);
+    }
+    if (portName.empty()) {
+        return "no serial port is chosen";
+    }
+    return std::string(portName) + " is not open";
+}
 
 std::string openFailureCause(std::string_view portName, const std::exception& error) {
     if (const auto* open = dynamic_cast<const SerialOpenError*>(&error)) {

@@ -99,6 +99,12 @@ std::string reopenSerialPort(SerialPort& port, const SerialLineSettings& line) {
     return {};
 }
 
+std::string failureCause(std::string_view failure) {
+    const std::size_t lineEnd = failure.find('\n');
+    return lineEnd == std::string_view::npos ? std::string(failure)
+                                             : std::string(failure.substr(lineEnd + 1));
+}
+
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox) {
     const std::string failure = reopenSerialPort(port, serialLineSettings(settings));
     if (!failure.empty()) {
@@ -188,6 +194,7 @@ void TessivaneController::applyPendingOpen() {
         std::lock_guard lock(portMutex_);
         failure = reopenSerialPort(port_, *line);
         portName_ = line->port;
+        openFailure_ = failureCause(failure);
     }
     if (!failure.empty()) {
         showMessage(failure);

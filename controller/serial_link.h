@@ -63,6 +63,10 @@ SerialLineSettings serialLineSettings(const AppSettings& settings);
 // kFailedToOpenSerialPort, a line break, and the cause in plain words.
 std::string reopenSerialPort(SerialPort& port, const SerialLineSettings& line);
 
+// The cause in a failure of reopenSerialPort: its lines after the first, or
+// the whole text when it has one line only; empty for an open that worked.
+std::string failureCause(std::string_view failure);
+
 // The same before any worker owns the port (start-up, the command line);
 // a failure ends in a message box. True when the port is open afterwards.
 bool openSerialLink(SerialPort& port, const AppSettings& settings, MessageBox& messageBox);

@@ -28,7 +28,8 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       pollHotKeys_(std::move(deps.pollHotKeys)),
       midiAnswerOverdue_(std::move(deps.midiAnswerOverdue)),
       linkMode_(deps.linkMode),
-      portName_(port_.portName()) {
+      portName_(port_.portName()),
+      openFailure_(std::move(deps.serialOpenFailure)) {
     if (deps.startWorkerThreads) {
         pollThread_ = std::thread([this] { runPollLoop(false); });
         serialThread_ = std::thread([this] { serialThreadMain(); });

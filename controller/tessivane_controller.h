@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,9 @@ struct ControllerDeps {
     // Wakes the serial worker when a vanished device may be back; null: it
     // tries again every kReconnectRetry on the clock.
     DeviceWatch* deviceWatch = nullptr;
+    // Why the port did not open before the controller took it over (the
+    // second line of that box); a failed send names it again.
+    std::string serialOpenFailure;
     LinkMode linkMode = LinkMode::None;
     bool startWorkerThreads = true;  // tests drive the work by hand
 };
@@ -134,6 +138,9 @@ class TessivaneController : public MidiInputTarget {
     // One key message; false when sending failed (the user has been told).
     bool sendTableKey(int key);
     bool sendScreenRequest();
+    // The second line of a box about a failed send: the port or MIDI output,
+    // and the cause.
+    std::string sendFailureLine(const std::exception& error) const;
     // Waits the screen request delay plus the extra delay, then asks.
     void requestScreenNow(int extraDelayMs);
     bool refreshFollows(int key) const;
@@ -190,7 +197,8 @@ class TessivaneController : public MidiInputTarget {
     // thread writes to it under `portMutex_`, which the worker takes only to
     // open or close, never across a read or a wait.
     mutable std::mutex portMutex_;
-    std::string portName_;  // guarded by portMutex_: the name the notes use
+    std::string portName_;     // guarded by portMutex_: the name the notes use
+    std::string openFailure_;  // guarded by portMutex_: why the last open failed
     std::mutex pendingOpenMutex_;
     std::optional<SerialLineSettings> pendingOpen_;  // guarded by pendingOpenMutex_
     std::atomic<bool> openPending_{false};           // pendingOpen_ holds an open

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,16 +74,6 @@ class SerialPort {
     virtual void setStopbits(StopBits stopBits) = 0;
     virtual void setFlowcontrol(FlowControl flow) = 0;
     virtual void setTimeout(const SerialTimeouts& timeouts) = 0;
-
-    // Held by whoever re-opens the link (the close, the setters and the open
-    // together) and around each of the serial worker's reads, so that the
-    // worker never starts a read on a half-opened port. The port's users take
-    // it, the port itself never does: the start-up and Preferences code on the
-    // GUI thread, and the serial worker.
-    std::mutex& linkLock() { return linkLock_; }
-
-  private:
-    std::mutex linkLock_;
 };
 
 }  // namespace tessivane

@@ -16,6 +16,8 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include <serial.h>
@@ -38,8 +40,22 @@ constexpr std::uint32_t kLibraryWriteMs = 10;
 
 constexpr short kDeviceFailure = POLLHUP | POLLERR | POLLNVAL;
 
+// std::system_error, so that the controller can tell the cause without
+// knowing the serial library.
 [[noreturn]] void throwSystemError(int line, int error) {
-    throw serial::IOException(__FILE_NAME__, line, error);
+    throw std::system_error(
+        error, std::generic_category(),
+        std::string("serial port (") + __FILE_NAME__ + ":" + std::to_string(line) + ")");
+}
+
+// The library's own I/O errors carry errno as well; they leave as the above.
+template <class Transfer>
+std::size_t withSystemErrors(Transfer transfer) {
+    try {
+        return transfer();
+    } catch (serial::IOException& error) {  // its getter is not const
+        throw std::system_error(error.getErrorNumber(), std::generic_category(), error.what());
+    }
 }
 
 // Thrown inside a transfer when waits are aborted; the transfer returns what
@@ -459,7 +475,8 @@ std::size_t LibSerialPort::readStep(std::uint8_t* into, std::size_t size, millis
     if (events == 0) {
         return 0;
     }
-    const std::size_t got = (events & POLLIN) != 0 ? serial_->read(into, size) : 0;
+    const std::size_t got =
+        (events & POLLIN) != 0 ? withSystemErrors([&] { return serial_->read(into, size); }) : 0;
     if (got == 0) {
         throwSystemError(__LINE__, EIO);
     }
@@ -470,7 +487,7 @@ std::size_t LibSerialPort::writeStep(const std::uint8_t* data, std::size_t size,
                                      milliseconds slice) {
     const short events = waitForDevice(POLLOUT, slice);
     if ((events & POLLOUT) != 0) {
-        return serial_->write(data, size);
+        return withSystemErrors([&] { return serial_->write(data, size); });
     }
     if ((events & kDeviceFailure) != 0) {
         throwSystemError(__LINE__, EIO);

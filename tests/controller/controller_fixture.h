@@ -28,6 +28,7 @@ class ControllerFixture : public ::testing::Test {
         deps.trafficLog = trafficLog;
         deps.targets = panel.targets();
         deps.linkMode = mode;
+        deps.serialOpenFailure = serialOpenFailure;
         deps.startWorkerThreads = false;
         auto controller = std::make_unique<TessivaneController>(std::move(deps));
         panel.attach(*controller);
@@ -64,6 +65,7 @@ class ControllerFixture : public ::testing::Test {
     RecordingSysexOut sysex{log};
     MidiMessageOut* midiOut = nullptr;
     TrafficLog* trafficLog = nullptr;  // null: no log
+    std::string serialOpenFailure;     // why the start's open failed
     AppSettings settings;
     TestPanel panel;
 };

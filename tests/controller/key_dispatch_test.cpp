@@ -150,11 +150,15 @@ TEST_F(KeyDispatch, LinkModesChooseTheWay) {
 
 TEST_F(KeyDispatch, FailingWriteShowsOneMessageAndTheNextPressTriesAgain) {
     setAllScreenUpdateGroups(settings, 0);
+    port.setPort("/dev/ttyUSB0");
     auto controller = makeController();
+    log.clear();
     port.failWrites = true;
     press(*controller, 24);
     controller->runPollWorkUntilIdle();
-    EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating)}));
+    EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating) +
+                                    "\n/dev/ttyUSB0: the device stopped working (input/output "
+                                    "error)"}));
     EXPECT_EQ(messageBox.captions(), (std::vector<std::string>{kAppCaption}));
 
     port.failWrites = false;
@@ -165,20 +169,59 @@ TEST_F(KeyDispatch, FailingWriteShowsOneMessageAndTheNextPressTriesAgain) {
     EXPECT_EQ(log.events(), (Events{keyWrite(24), sleep(3)}));
 }
 
+// The box's second line names the port and why: the reason the port did not
+// open when that is known, or what the write ran into.
+TEST_F(KeyDispatch, AFailedSendNamesThePortAndTheCause) {
+    struct Case {
+        const char* what;
+        std::string portName;
+        bool open;
+        std::string openFailure;
+        std::string secondLine;
+    };
+    const Case cases[] = {
+        {"never opened", "/dev/ttyUSB97", false, "/dev/ttyUSB97 does not exist",
+         "/dev/ttyUSB97 does not exist"},
+        {"closed, cause unknown", "/dev/ttyS0", false, "", "/dev/ttyS0 is not open"},
+        {"no port chosen", "", false, "", "no serial port is chosen"},
+        {"write failed", "/dev/ttyS1", true, "",
+         "/dev/ttyS1: the device stopped working (input/output error)"},
+    };
+    setAllScreenUpdateGroups(settings, 0);
+    for (const Case& c : cases) {
+        port.setPort(c.portName);
+        serialOpenFailure = c.openFailure;
+        auto controller = makeController();
+        port.setOpenState(c.open);
+        port.failWrites = c.open;
+        log.clear();
+        press(*controller, 24);
+        controller->runPollWorkUntilIdle();
+        EXPECT_EQ(log.events(),
+                  (Events{"box " + std::string(kProblemCommunicating) + "\n" + c.secondLine}))
+            << c.what;
+        port.failWrites = false;
+    }
+}
+
 // A key that did not go out asks for no screen: one box a press, not two.
 TEST_F(KeyDispatch, ClosedPortReportsEachKeyOnceAndAsksForNoScreen) {
     settings.screenRequestDelay = 100;
+    port.setPort("/dev/ttyS0");
     auto controller = makeController();
     port.setOpenState(false);
+    log.clear();
     press(*controller, 7);   // Program, refreshed after 350 ms
     press(*controller, 12);  // Levels, always refreshed
     controller->runPollWorkUntilIdle();
-    EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating), sleep(30),
-                                    "box " + std::string(kProblemCommunicating)}));
+    const std::string cause = "\n/dev/ttyS0 is not open";
+    EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating) + cause, sleep(30),
+                                    "box " + std::string(kProblemCommunicating) + cause}));
     log.clear();
     controller->scheduleScreenRequest(0);  // a double click still asks, and is told
     controller->runPollWorkUntilIdle();
-    EXPECT_EQ(log.events(), (Events{sleep(100), "box " + std::string(kErrorSendingScreenRequest)}));
+    EXPECT_EQ(log.events(),
+              (Events{sleep(100), "box " + std::string(kErrorSendingScreenRequest) + cause}));
 }
 
 TEST_F(KeyDispatch, WaitBeforeARequestStaysBounded) {

@@ -181,7 +181,8 @@ TEST_F(Lifecycle, AVanishedPseudoTerminalIsClosedAndNotHammered) {
     press(*controller, kProgram);
     ASSERT_TRUE(eventually([&] { return !messageBox.texts().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(messageBox.texts(), std::vector<std::string>{kProblemCommunicating});
+    EXPECT_EQ(messageBox.texts(),
+              std::vector<std::string>{std::string(kProblemCommunicating) + "\npts/3 is not open"});
 }
 
 // The user may settle it first: Preferences reopening the port ends the wait.

@@ -179,5 +179,29 @@ TEST_F(SequenceRun, ShutdownEndsASequenceWithinAStepAndEndedOnlyFollowsAWholeOne
     }
 }
 
+// A program change on a port that cannot be written: one box at its first
+// key, nothing after it, and the dialog still hears that it ended. A key
+// pressed meanwhile is tried on its own, as usual.
+TEST_F(SequenceRun, ASequenceStopsAtItsFirstFailedKeyWithOneBox) {
+    port.setPort("/dev/ttyUSB97");
+    serialOpenFailure = "/dev/ttyUSB97 does not exist";
+    auto controller = makeController();
+    port.setOpenState(false);
+    log.clear();
+    int ended = 0;
+    controller->run(programChangeSteps("5"), [&] { ++ended; });
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(log.events(), (Events{"box " + std::string(kProblemCommunicating) +
+                                    "\n/dev/ttyUSB97 does not exist"}));
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(port.writes().empty());
+
+    log.clear();
+    port.setOpenState(true);
+    controller->run(programChangeSteps("5"));
+    controller->runPollWorkUntilIdle();
+    EXPECT_FALSE(port.writes().empty());  // the stop was the failure's, not the sequence's
+}
+
 }  // namespace
 }  // namespace tessivane::testing

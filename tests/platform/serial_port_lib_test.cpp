@@ -10,6 +10,7 @@
 #include <future>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/serial_open_error.h"
@@ -449,7 +450,7 @@ TEST_F(LibSerialPortTest, FarEndHangingUpMidReadThrowsAndAReopenOnANewDeviceWork
     openOn(pty, kDumpTimeouts);
     auto reader = startReadThatWaits(pty, 10, kDumpSize);
     pty.hangUp();
-    EXPECT_THROW(reader.get(), serial::IOException);
+    EXPECT_THROW(reader.get(), std::system_error);
     EXPECT_TRUE(port.isOpen());
 
     port.close();

@@ -1,6 +1,8 @@
 #include "tests/support/fakes.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace tessivane::testing {
 
@@ -122,7 +124,7 @@ std::size_t FakeSerialPort::write(const std::uint8_t* data, std::size_t size) {
             throw std::runtime_error("port not open");
         }
         if (failWrites) {
-            throw std::runtime_error("write failed");
+            throw std::system_error(EIO, std::generic_category(), "write failed");
         }
         writes_.emplace_back(data, data + size);
     }
