@@ -85,6 +85,9 @@ struct AppSettings {
     Flag hotkeysEnabled = 1;
     Flag hotkeysOnFocusOnly = 1;
     Flag alwaysOnTop = 0;
+    // The mirror asks for the screen by itself, to show what is done on the
+    // unit's own panel.
+    Flag followUnit = 0;
     ShortText mode{"NONE"};
     ShortText sysexDeviceId{"1"};
     PathText serialPort{"COM3"};

@@ -13,5 +13,11 @@ inline constexpr std::chrono::milliseconds kLineQuietPause{50};
 // While a serial device is away, a try to open it again at least this often,
 // and at once when its folder changes.
 inline constexpr std::chrono::milliseconds kReconnectRetry{1000};
+// While the mirror follows the unit, the next look this long after a dump:
+// a dump takes the serial line about a second, and MIDI twice as long.
+inline constexpr std::chrono::milliseconds kFollowPauseSerial{1000};
+inline constexpr std::chrono::milliseconds kFollowPauseMidi{2000};
+// After an answer that never came, the unit is asked again this often.
+inline constexpr std::chrono::milliseconds kNoAnswerRetry{5000};
 
 }  // namespace tessivane

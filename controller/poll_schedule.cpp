@@ -111,6 +111,14 @@ PollWork PollSchedule::next(TimePoint now) {
             return work;
         }
         idle.wakeAt = std::min(idle.wakeAt, screenDueAt_);
+    } else if (lookAt_ && !answerDueAt_) {
+        if (*lookAt_ <= now) {
+            lookAt_.reset();
+            PollWork work;
+            work.kind = Kind::SendScreenRequest;
+            return work;
+        }
+        idle.wakeAt = std::min(idle.wakeAt, *lookAt_);
     }
     if (answerDueAt_) {
         if (*answerDueAt_ <= now) {

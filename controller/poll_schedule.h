@@ -74,13 +74,21 @@ class PollSchedule {
     void answerProgressing(TimePoint dueAt);
     void answerReceived() { answerDueAt_.reset(); }
 
+    // A look at the unit: a screen request of the program's own, to follow
+    // what the unit shows (its own panel, an answer that never came). It goes
+    // at `at` or later, only when no press waits, no request is planned and
+    // no answer is awaited: a press always goes first, and the link carries
+    // one request at a time. A new plan replaces the old one.
+    void planLook(TimePoint at) { lookAt_ = at; }
+    void dropLook() { lookAt_.reset(); }
+
     // Takes the next piece of work that is due at `now`, or says when to look again.
     PollWork next(TimePoint now);
 
     // The keys of the presses waiting, oldest first; a sequence shows as its steps' keys.
     std::vector<int> queuedPresses() const;
-    // Nothing queued or planned. An awaited answer does not count:
-    // it is a watch on the unit, not work of the poll thread's own.
+    // Nothing queued or planned. An awaited answer and a planned look do not
+    // count: they are watches on the unit, not work of the poll thread's own.
     bool isIdle() const;
 
   private:
@@ -99,6 +107,7 @@ class PollSchedule {
     TimePoint screenDueAt_{};
     bool hotKeyEvent_ = false;
     std::optional<TimePoint> answerDueAt_;
+    std::optional<TimePoint> lookAt_;
 };
 
 }  // namespace tessivane

@@ -29,7 +29,9 @@ void TessivaneController::decodeScreenDump(const std::uint8_t* payload) {
         // Even a dump that cannot be used is an answer; its box says what is wrong.
         std::lock_guard lock(pollMutex_);
         schedule_.answerReceived();
+        planLookAfterDump();
     }
+    wake_.notify_all();  // the poll thread waits for the next look
     if (!isUsableHeader(decodeDumpHeader(payload))) {
         showMessage(kUnexpectedScreenData);
         return;

@@ -184,9 +184,8 @@ void TessivaneController::applyPendingOpen() {
     if (!line) {
         return;
     }
-    // An answer under way is lost with the old line: the new one is asked
-    // for the screen again, or the mirror would wait for the next key.
-    const bool answerCut = reader_.heldBytes() > 0;
+    // An answer under way is lost with the old line; the new one is asked
+    // for the screen below.
     reader_ = DumpStreamReader{};
     setProgress(0);
     std::string failure;
@@ -198,8 +197,8 @@ void TessivaneController::applyPendingOpen() {
     }
     if (!failure.empty()) {
         showMessage(failure);
-    } else if (answerCut) {
-        scheduleScreenRequest(0);
+    } else {
+        scheduleScreenRequest(0);  // a new line, or a new unit: the mirror catches up
     }
 }
 

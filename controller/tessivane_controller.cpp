@@ -127,9 +127,35 @@ void TessivaneController::screenUpdateSwitched() {
         std::lock_guard lock(pollMutex_);
         if (!isScreenUpdateOn()) {
             schedule_.answerReceived();  // nothing is read now: no answer can come
+            schedule_.dropLook();
+        } else if (isFollowing()) {
+            schedule_.planLook(clock_.now());
         }
     }
     notifySwitch();
+}
+
+void TessivaneController::followSwitched() {
+    {
+        std::lock_guard lock(pollMutex_);
+        if (isFollowing()) {
+            schedule_.planLook(clock_.now());
+        } else {
+            schedule_.dropLook();
+        }
+    }
+    wake_.notify_all();
+}
+
+// One look a pace after each dump: the unit gets time to serve a press, and
+// the link carries more keys than screens.
+void TessivaneController::planLookAfterDump() {
+    if (!isFollowing()) {
+        schedule_.dropLook();  // a retry after no answer has its answer now
+        return;
+    }
+    const auto pace = linkMode() == LinkMode::Sysex ? kFollowPauseMidi : kFollowPauseSerial;
+    schedule_.planLook(clock_.now() + pace);
 }
 
 void TessivaneController::notifySwitch() {
@@ -207,6 +233,11 @@ void TessivaneController::doPollWork(PollWork& work) {
             case PollWork::Kind::ScreenUnanswered:
                 if (isScreenUpdateOn() && !isLinkAway()) {
                     showStaleNote(noAnswerNote());
+                    {
+                        // The unit may be back any moment: the note goes with its next dump.
+                        std::lock_guard lock(pollMutex_);
+                        schedule_.planLook(clock_.now() + kNoAnswerRetry);
+                    }
                     if (linkMode() == LinkMode::Sysex && midiAnswerOverdue_) {
                         midiAnswerOverdue_();
                     }

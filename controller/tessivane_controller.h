@@ -86,6 +86,9 @@ class TessivaneController : public MidiInputTarget {
     void notifyHotKeyEvent();
     // The screen-update switch changed: the serial worker reads again, or stops.
     void screenUpdateSwitched();
+    // settings.followUnit changed: on, the unit is looked at now and then
+    // after each dump, at the pace of the link. Any thread.
+    void followSwitched();
     // Hands the serial worker a (re)open of the port with these settings; it
     // takes effect within a few milliseconds and a failure reaches the message
     // box. Any thread; it never waits for the port.
@@ -171,6 +174,9 @@ class TessivaneController : public MidiInputTarget {
     void showStaleNote(const std::string& note);
     // Bytes of an answer came: the answer is under way, not overdue.
     void noteAnswerBytes();
+    // A dump came: the next look, if the mirror follows the unit. Under pollMutex_.
+    void planLookAfterDump();
+    bool isFollowing() const { return settings_.followUnit.get() != 0; }
 
     SerialPort& port_;
     const AppSettings& settings_;

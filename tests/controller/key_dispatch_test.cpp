@@ -66,6 +66,7 @@ TEST_F(KeyDispatch, ScreenUpdatePolicyForEveryKey) {
         for (int index = kFirstKeyIndex; index < kParameterCount; ++index) {
             const KeyInfo& key = kKeyTable[index];
             clock.advance(std::chrono::seconds(1));  // long after the key before
+            controller->runPollWorkUntilIdle();      // asks again after no answer
             log.clear();
             press(*controller, index);
             controller->runPollWorkUntilIdle();

@@ -359,9 +359,9 @@ TEST_F(SerialWorker, AReopenForgetsWhatTheOldLineWasSending) {
     EXPECT_EQ(transfers.transfers(), std::vector<Bytes>{Bytes(dump.begin() + 2000, dump.end())});
 }
 
-// The answer the reopen cut off is asked for again on the new line; a reopen
-// of a quiet line sends nothing.
-TEST_F(SerialWorker, AReopenThatCutsAnAnswerAsksForTheScreenAgain) {
+// A reopen asks for the screen on the new line, whether or not it cut off an
+// answer: the line may lead to another unit, or to one that changed meanwhile.
+TEST_F(SerialWorker, AReopenAsksForTheScreenAgain) {
     const Bytes dump = buildScreenDump(screenWithMark(0x80));
     for (const bool answerUnderWay : {true, false}) {
         SCOPED_TRACE(answerUnderWay ? "an answer under way" : "a quiet line");
@@ -376,8 +376,7 @@ TEST_F(SerialWorker, AReopenThatCutsAnAnswerAsksForTheScreenAgain) {
         log.clear();
         controller->runPollWorkUntilIdle();
         const Events events = log.events();
-        const bool asked = std::find(events.begin(), events.end(), requestWrite()) != events.end();
-        EXPECT_EQ(asked, answerUnderWay);
+        EXPECT_EQ(std::count(events.begin(), events.end(), requestWrite()), 1);
     }
 }
 
