@@ -35,12 +35,18 @@ int main(int argc, char** argv) {
         "tessivane-cli",
         [&] {
             const auto parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+            // One line, so that a script's log keeps the reason together;
+            // --help has the rest.
             if (!parsed.options) {
-                std::cerr << "tessivane-cli: " << parsed.error << "\n" << kUsage;
+                std::cerr << "tessivane-cli: " << parsed.error << "\n";
                 return 2;
             }
             if (parsed.options->command == Command::Help) {
                 std::cout << kUsage;
+                return 0;
+            }
+            if (parsed.options->command == Command::Version) {
+                std::cout << "tessivane-cli " << TESSIVANE_VERSION << "\n";
                 return 0;
             }
             // Opened before the link: a log that cannot be written is

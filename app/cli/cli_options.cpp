@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "app/cli/bounded_number.h"
 #include "app/cli/serial_option_values.h"
 #include "app/screen_png.h"
 #include "app/shown_argument.h"
@@ -12,6 +13,7 @@ namespace tessivane::cli {
 
 const char* const kUsage =
     "usage: tessivane-cli [serial options] COMMAND\n"
+    "       tessivane-cli --help | --version\n"
     "\n"
     "commands:\n"
     "  press KEY...           press the unit's keys in the order given (names as in\n"
@@ -19,7 +21,10 @@ const char* const kUsage =
     "  screen --png FILE [--scale N]\n"
     "                         fetch the unit's screen and write it as a 240x64 PNG, or\n"
     "                         enlarged N times (N = 1 to 4), each pixel an N x N block\n"
-    "  screen --ascii         fetch the unit's screen and print it\n"
+    "  screen --ascii         fetch the unit's screen and print it in half blocks,\n"
+    "                         240 columns by 32 lines\n"
+    "  screen --text          fetch the unit's screen and print it in braille,\n"
+    "                         120 columns by 16 lines\n"
     "  program NUMBER         load a program by number (1 to 8 digits, from 1 up)\n"
     "\n"
     "serial options (default: the values in settings.ini):\n"
@@ -27,7 +32,10 @@ const char* const kUsage =
     "  --baud 50..4000000  --databits 5|6|7|8  --stopbits 1|1.5|2\n"
     "  --parity None|Odd|Even|Mark|Space  --flow None|Software|Hardware  (any case)\n"
     "\n"
-    "  --log-traffic FILE     append a line to FILE for every message to and from the unit\n";
+    "  --log-traffic FILE     append a line to FILE for every message to and from the unit\n"
+    "\n"
+    "  --help                 show this text\n"
+    "  --version              show the program's name and version\n";
 
 namespace {
 bool looksLikeOption(const std::string& word) {
@@ -72,13 +80,12 @@ struct Parser {
         if (!takeValue(flag, value)) {
             return false;
         }
-        const bool digit = value->size() == 1 && (*value)[0] >= '0' + kMinScreenPngScale &&
-                           (*value)[0] <= '0' + kMaxScreenPngScale;
-        if (!digit) {
+        const auto scale = boundedNumber(*value, kMinScreenPngScale, kMaxScreenPngScale);
+        if (!scale) {
             error = flag + " needs 1, 2, 3 or 4, not " + shownArgument(*value);
             return false;
         }
-        options.pngScale = (*value)[0] - '0';
+        options.pngScale = static_cast<int>(*scale);
         scaleGiven = true;
         return true;
     }
@@ -121,6 +128,10 @@ struct Parser {
                     options.ascii = true;
                     return true;
                 }
+                if (word == "--text") {
+                    options.text = true;
+                    return true;
+                }
                 if (word == "--png") {
                     return takeValue(word, options.pngPath);
                 }
@@ -135,6 +146,7 @@ struct Parser {
                 }
                 break;
             case Command::Help:
+            case Command::Version:
                 break;
         }
         error = (looksLikeOption(word) ? "unknown option: " : "unexpected argument: ") +
@@ -164,8 +176,10 @@ struct Parser {
                     error = "press needs at least one key";
                 break;
             case Command::Screen:
-                if (!options.ascii && !options.pngPath)
-                    error = "screen needs --png FILE or --ascii";
+                if (!options.ascii && !options.text && !options.pngPath)
+                    error = "screen needs --png FILE, --ascii or --text";
+                else if (options.ascii && options.text)
+                    error = "screen takes --ascii or --text, not both";
                 else if (scaleGiven && !options.pngPath)
                     error = "--scale needs --png FILE";
                 break;
@@ -178,7 +192,8 @@ struct Parser {
                 }
                 break;
             case Command::Help:
-                error = "no command given";
+            case Command::Version:
+                error = "no command given (press, screen or program; --help tells more)";
                 break;
         }
         return error.empty();
@@ -188,8 +203,14 @@ struct Parser {
         bool haveCommand = false;
         while (!atEnd()) {
             const std::string word = args[next++];
+            // Read in order, as getopt would: what follows either of these is
+            // not looked at, and a mistake before it is the answer instead.
             if (word == "--help" || word == "-h") {
                 options.command = Command::Help;
+                return true;
+            }
+            if (word == "--version") {
+                options.command = Command::Version;
                 return true;
             }
             bool matched = false;

@@ -7,7 +7,7 @@
 
 namespace tessivane::cli {
 
-enum class Command { Press, Screen, Program, Help };
+enum class Command { Press, Screen, Program, Help, Version };
 
 struct CliOptions {
     Command command = Command::Help;
@@ -20,8 +20,9 @@ struct CliOptions {
     std::optional<std::string> flowControl;
     std::vector<int> keys;  // press: parameter indices in the order given
     std::optional<std::string> pngPath;
-    int pngScale = 1;  // the PNG's enlargement, 1 to 4
-    bool ascii = false;
+    int pngScale = 1;    // the PNG's enlargement, 1 to 4
+    bool ascii = false;  // half blocks, 240 x 32 characters
+    bool text = false;   // braille, 120 x 16 characters
     std::string programNumber;
     std::optional<std::string> trafficLogPath;
 };

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "app/cli/ascii_screen.h"
+#include "app/cli/braille_screen.h"
 #include "app/cli/cli_targets.h"
+#include "app/cli/cli_wording.h"
 #include "app/cli/observed_serial_port.h"
 #include "app/screen_png.h"
 #include "controller/link_timing.h"
@@ -25,14 +27,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 // The controller's message boxes become the command's error: the first one
-// is reported, on one line, and no box ever waits for a user.
+// is reported, on one line in the command line's own words, and no box ever
+// waits for a user.
 class ErrorCollector : public MessageBox {
   public:
     void show(const std::string&, const std::string& text) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!first_) {
-            first_ = text;
-            std::replace(first_->begin(), first_->end(), '\n', ' ');
+            first_ = cliWording(text);
         }
     }
     std::optional<std::string> first() const {
@@ -149,6 +151,9 @@ int writeScreen(const CliOptions& options, const ScreenImage& image, std::ostrea
     }
     if (options.ascii) {
         out << asciiScreen(image.bitmap);
+    }
+    if (options.text) {
+        out << brailleScreen(image.bitmap);
     }
     return 0;
 }

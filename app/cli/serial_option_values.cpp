@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "app/cli/bounded_number.h"
 #include "app/shown_argument.h"
 #include "controller/serial_link.h"
 
@@ -18,18 +18,15 @@ namespace {
 // The standard Linux line rates run from 50 to 4000000 bit/s.
 constexpr std::uint32_t kSlowestBaud = 50;
 constexpr std::uint32_t kFastestBaud = 4000000;
-constexpr std::size_t kLongestProgramNumber = 8;
+constexpr std::uint32_t kFewestDataBits = 5;
+constexpr std::uint32_t kMostDataBits = 8;
+constexpr std::uint32_t kHighestProgramNumber = 99999999;  // 8 digits, leading zeros counted
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
         return lower(x) == lower(y);
     });
-}
-
-bool allDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "A, B or C".
@@ -59,11 +56,7 @@ CheckedValue oneOf(std::string_view flag, std::string_view value,
 }
 
 CheckedValue baudRate(std::string_view value) {
-    std::uint32_t baud = 0;
-    const bool number =
-        allDigits(value) && value.size() <= 7 &&
-        std::from_chars(value.data(), value.data() + value.size(), baud).ec == std::errc{};
-    if (number && baud >= kSlowestBaud && baud <= kFastestBaud) {
+    if (boundedNumber(value, kSlowestBaud, kFastestBaud)) {
         return {std::string(value), {}};
     }
     return {std::nullopt, "--baud needs a whole number from " + std::to_string(kSlowestBaud) +
@@ -73,7 +66,7 @@ CheckedValue baudRate(std::string_view value) {
 
 CheckedValue dataBits(std::string_view value) {
     constexpr std::array<std::string_view, 4> kAccepted{"5", "6", "7", "8"};
-    if (std::find(kAccepted.begin(), kAccepted.end(), value) != kAccepted.end()) {
+    if (boundedNumber(value, kFewestDataBits, kMostDataBits)) {
         return {std::string(value), {}};
     }
     return {std::nullopt,
@@ -118,8 +111,7 @@ CheckedValue checkSerialOption(std::string_view flag, std::string_view value) {
 }
 
 bool isProgramNumber(std::string_view text) {
-    return allDigits(text) && text.size() <= kLongestProgramNumber &&
-           text.find_first_not_of('0') != std::string_view::npos;
+    return boundedNumber(text, 1, kHighestProgramNumber).has_value();
 }
 
 }  // namespace tessivane::cli

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/shown_argument.h"
+
 namespace tessivane::cli {
 namespace {
 
@@ -39,9 +41,41 @@ TEST(CliOptions, CommandsAndTheirArguments) {
     ASSERT_TRUE(logged.options) << logged.error;
     EXPECT_EQ(logged.options->trafficLogPath, "traffic.log");
 
-    auto help = parseCommandLine({"press", "--help"});
-    ASSERT_TRUE(help.options);
-    EXPECT_EQ(help.options->command, Command::Help);
+    auto text = parseCommandLine({"screen", "--text"});
+    ASSERT_TRUE(text.options) << text.error;
+    EXPECT_TRUE(text.options->text);
+    EXPECT_FALSE(text.options->ascii);
+}
+
+// The line is read in order, as getopt would: --help or --version answers
+// whatever comes after it, even what would be refused, and the first of them
+// wins; a mistake before it is reported instead. A word that is some
+// option's value stays that value.
+TEST(CliOptions, HelpAndVersionAnswerWhateverElseIsGiven) {
+    const struct {
+        Args args;
+        Command command;
+    } cases[] = {
+        {{"--version"}, Command::Version},
+        {{"press", "One", "--version"}, Command::Version},
+        {{"--version", "press", "Enterr"}, Command::Version},
+        {{"--version", "--baud", "9"}, Command::Version},
+        {{"--version", "--help"}, Command::Version},
+        {{"--help", "--version"}, Command::Help},
+        {{"screen", "-h"}, Command::Help},
+        {{"--help", "--bogus"}, Command::Help},
+    };
+    for (const auto& c : cases) {
+        const auto result = parseCommandLine(c.args);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->command, c.command) << c.args.front();
+    }
+    EXPECT_EQ(parseCommandLine({"press", "Enterr", "--version"}).error, "unknown key: \"Enterr\"");
+    EXPECT_EQ(parseCommandLine({"--bogus", "--help"}).error, "unknown option: \"--bogus\"");
+    const auto portNamedVersion = parseCommandLine({"--port", "--version", "press", "One"});
+    ASSERT_TRUE(portNamedVersion.options) << portNamedVersion.error;
+    EXPECT_EQ(portNamedVersion.options->command, Command::Press);
+    EXPECT_EQ(portNamedVersion.options->port, "--version");
 }
 
 TEST(CliOptions, MistakesAreRefusedWithAReason) {
@@ -49,10 +83,11 @@ TEST(CliOptions, MistakesAreRefusedWithAReason) {
         Args args;
         const char* error;
     } cases[] = {
-        {{}, "no command given"},
+        {{}, "no command given (press, screen or program; --help tells more)"},
         {{"press"}, "press needs at least one key"},
         {{"press", "Enterr"}, "unknown key: \"Enterr\""},
-        {{"screen"}, "screen needs --png FILE or --ascii"},
+        {{"screen"}, "screen needs --png FILE, --ascii or --text"},
+        {{"screen", "--ascii", "--text"}, "screen takes --ascii or --text, not both"},
         {{"screen", "--png"}, "--png needs a value"},
         {{"screen", "--bogus"}, "unknown option: \"--bogus\""},
         {{"--bogus", "screen"}, "unknown option: \"--bogus\""},
@@ -68,6 +103,68 @@ TEST(CliOptions, MistakesAreRefusedWithAReason) {
         const auto result = parseCommandLine(c.args);
         EXPECT_FALSE(result.options.has_value());
         EXPECT_EQ(result.error, c.error);
+    }
+}
+
+// Every number on the command line is plain ASCII digits, whatever the
+// locale would write: a value taken alone is refused with a sign, space,
+// grouping, point, exponent, base prefix or another script's digit about it.
+// Bounds are checked before the number is read, so a number of any length is
+// refused, never wrapped into range.
+TEST(CliOptions, NumbersArePlainDigitsWithinTheirBounds) {
+    const struct {
+        const char* what;
+        Args before;  // the number goes between these
+        Args after;
+        std::string good;  // taken alone
+    } numbers[] = {
+        {"--baud", {"--baud"}, {"press", "One"}, "9600"},
+        {"--databits", {"--databits"}, {"press", "One"}, "8"},
+        {"--scale", {"screen", "--png", "s.png", "--scale"}, {}, "2"},
+        {"program", {"program"}, {}, "1234"},
+    };
+    for (const auto& number : numbers) {
+        const auto line = [&number](const std::string& value) {
+            Args args = number.before;
+            args.push_back(value);
+            args.insert(args.end(), number.after.begin(), number.after.end());
+            return args;
+        };
+        const std::string& n = number.good;
+        const auto taken = parseCommandLine(line(n));
+        ASSERT_TRUE(taken.options) << number.what << " " << n << ": " << taken.error;
+        std::vector<std::string> refused = {
+            "+" + n,
+            "-" + n,
+            " " + n,
+            n + " ",
+            "\t" + n,
+            n + "\n",
+            n + ".0",
+            n + ",0",
+            "0x" + n,
+            n + "e0",
+            n + "\u00a0",  // no-break space
+            n + "\u0668",  // ARABIC-INDIC DIGIT EIGHT
+            "\uff18",      // FULLWIDTH DIGIT EIGHT
+            "",
+            std::string(100, '0') + n,
+            n + std::string(100, '0'),
+            std::to_string(std::stoull(n) + (1ULL << 32)),  // wraps to n in 32 bits
+            std::string(10000, '9'),
+        };
+        if (n.size() > 3) {
+            for (const char* separator : {",", ".", " ", "'", "\u202f"}) {
+                refused.push_back(n.substr(0, n.size() - 3) + separator + n.substr(n.size() - 3));
+            }
+        }
+        for (const std::string& value : refused) {
+            SCOPED_TRACE(std::string(number.what) + " " + shownArgument(value));
+            const auto result = parseCommandLine(line(value));
+            EXPECT_FALSE(result.options.has_value());
+            EXPECT_NE(result.error.find(number.what), std::string::npos) << result.error;
+            EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+        }
     }
 }
 
@@ -103,6 +200,7 @@ TEST(CliOptions, ScaleIsOneToFourWithAPng) {
         {{"screen", "--png", "s.png", "--scale", ""}, 0, "--scale needs 1, 2, 3 or 4, not \"\""},
         {{"screen", "--png", "s.png", "--scale"}, 0, "--scale needs a value"},
         {{"screen", "--ascii", "--scale", "2"}, 0, "--scale needs --png FILE"},
+        {{"screen", "--text", "--scale", "2"}, 0, "--scale needs --png FILE"},
         {{"press", "One", "--scale", "2"}, 0, "unknown key: \"--scale\""},
     };
     for (const auto& c : cases) {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/cli/braille_screen.h"
 #include "app/cli/cli_session.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
 #include "controller/traffic_log_file.h"
-#include "controller/user_messages.h"
 #include "platform/plug/png_codec.h"
 #include "platform/serial_port_lib.h"
 #include "protocol/program_change.h"
@@ -86,6 +86,22 @@ TEST_F(CliSession, ScreenWritesTheUnitsImageAsPngAndAscii) {
     // 32 text lines of 240 half-block cells.
     const std::string ascii = out.str();
     EXPECT_EQ(std::count(ascii.begin(), ascii.end(), '\n'), 32);
+}
+
+// --text prints the unit's own screen in braille, not some other picture.
+TEST_F(CliSession, ScreenTextIsTheUnitsScreenInBraille) {
+    ASSERT_EQ(run({"press", "Program"}), 0);
+    ASSERT_EQ(run({"screen", "--text"}), 0) << err.str();
+    const MonoBitmap screen = unit.screen();
+    ASSERT_TRUE(sim::showsText(screen, "PROGRAM"));
+    Bitmap shown(240, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            shown.at(x, y) = screen.isWhite(x, y) ? kOpaqueWhite : kOpaqueBlack;
+        }
+    }
+    EXPECT_EQ(out.str(), brailleScreen(shown));
+    EXPECT_EQ(err.str(), "");
 }
 
 // Whatever comes before the dump of the unit's screen in its answer, the
@@ -164,9 +180,10 @@ TEST_F(CliSession, FailuresGiveOneLineAndStatusOne) {
     EXPECT_EQ(err.str(), "tessivane-cli: no screen from the unit within 2000 ms\n");
     EXPECT_EQ(out.str(), "");
 
+    // The window's retry is a double-click on its mirror; here it is the command again.
     unit.setMisbehaviour({Misbehaviour::WrongSizeField});
     EXPECT_EQ(run({"screen", "--ascii"}), 1);
-    EXPECT_EQ(err.str(), std::string("tessivane-cli: ") + kUnexpectedScreenData + "\n");
+    EXPECT_EQ(err.str(), "tessivane-cli: Unexpected screen data, run the command again to retry\n");
 
     EXPECT_EQ(run({"--port", "pts/99999", "press", "One"}), 1);
     EXPECT_EQ(err.str(), std::string("tessivane-cli: ") + kFailedToOpenSerialPort +

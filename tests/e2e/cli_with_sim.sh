@@ -72,6 +72,12 @@ header=$(od -An -tx1 -N24 "$work/big.png" | tr -d ' \n')
 check "big.png is a 480x128 PNG" test "$header" = "89504e470d0a1a0a0000000d49484452000001e000000080"
 check "program 42 exits 0" "$cli" --port "$port" program 42
 check "screen --ascii prints 32 lines" test "$("$cli" --port "$port" screen --ascii | wc -l)" -eq 32
+"$cli" --port "$port" screen --text >"$work/text"
+check "screen --text prints 16 lines" test "$(wc -l <"$work/text")" -eq 16
+# Each line 120 braille patterns (U+2800 to U+28FF), three bytes each.
+braille_line=$'(\xe2[\xa0-\xa3][\x80-\xbf]){120}'
+check "of 120 braille patterns each" \
+    test "$(LC_ALL=C grep -cxE "$braille_line" "$work/text")" -eq 16
 
 set +e
 "$cli" --port pts/99999 press One 2>"$work/err"
