@@ -13,6 +13,8 @@ namespace tessivane {
 
 namespace {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -158,6 +160,12 @@ IniProfile::Line IniProfile::entryLine(std::string_view key, std::string_view va
 
 IniProfile IniProfile::parse(std::string_view text) {
     IniProfile profile;
+    // Left on the first line, the mark would hide the first section: its keys
+    // would read as missing and a save would append that section again.
+    if (text.starts_with(kUtf8ByteOrderMark)) {
+        profile.byteOrderMark_ = true;
+        text.remove_prefix(kUtf8ByteOrderMark.size());
+    }
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view raw = text.substr(0, end);
@@ -262,7 +270,7 @@ void IniProfile::setString(std::string_view section, std::string_view key, std::
 }
 
 std::string IniProfile::text() const {
-    std::string text;
+    std::string text(byteOrderMark_ ? kUtf8ByteOrderMark : std::string_view{});
     for (const Line& line : lines_) {
         text += line.raw;
         text += '\n';

@@ -10,6 +10,8 @@
 //   non-blank line of its section, and appends a new section (after one blank
 //   line) at the end of the document.
 // Values are single lines; quotes around a value are part of the value.
+// A UTF-8 byte-order mark at the very start (Notepad and other editors write
+// one) is no part of the first line and is written back where it was.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,8 @@ class IniProfile {
     // A line break in the value ends it: an entry cannot span lines.
     void setString(std::string_view section, std::string_view key, std::string_view value);
 
-    // The document as written to disk: every line ends in LF.
+    // The document as written to disk: every line ends in LF, after the
+    // byte-order mark when the parsed text began with one.
     std::string text() const;
     // Replaces the file as a whole (temporary file in the same folder, synced,
     // renamed over the old one, folder synced), so that a crash at any moment
@@ -72,6 +75,7 @@ class IniProfile {
     std::size_t endOfSection(std::size_t header) const;
 
     std::vector<Line> lines_;
+    bool byteOrderMark_ = false;
 };
 
 // The integer at the start of a profile value: blanks, an optional sign, then

@@ -13,6 +13,7 @@ packages=(
     clang-format clang libclang-rt-14-dev
     librtmidi-dev librtaudio-dev jackd2 libjack-jackd2-dev
     dpkg-dev lintian appstream desktop-file-utils man-db file
+    locales  # what localedef reads: the tests compile de_DE.UTF-8 for themselves
 )
 
 missing=()

@@ -1,10 +1,10 @@
 #include "platform/plug/igui_resize.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/plug/draw_context.h"
@@ -22,26 +22,57 @@ int trunc(double value) {
     return static_cast<int>(value);
 }
 
+bool isHexDigit(std::string_view text, std::size_t at) {
+    if (at >= text.size()) {
+        return false;
+    }
+    const char c = text[at];
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 }  // namespace
 
 void MemoryGuiScaleStore::saveScale(double scale) {
     text_ = formatGuiScale(scale);
 }
 
+// GuiScale.ini goes with the user from machine to machine: a German locale's
+// "1,5" would read as 1 everywhere else, so neither the C locale nor the
+// stream's plays any part in the text.
 std::string formatGuiScale(double scale) {
-    std::ostringstream out;
-    out << scale;
-    return out.str();
+    char text[32];  // the longest six-digit form, "-1.23457e-308", with room to spare
+    const auto written =
+        std::to_chars(std::begin(text), std::end(text), scale, std::chars_format::general, 6);
+    return std::string(text, written.ptr);
 }
 
 std::optional<double> parseGuiScale(std::string_view text) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || !std::isfinite(value)) {
+    const auto start = text.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string_view::npos) {
         return std::nullopt;
     }
-    return value;
+    text.remove_prefix(start);
+    // from_chars takes neither a '+' nor the "0x" of a hexadecimal number,
+    // both of which atof reads.
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    auto format = std::chars_format::general;
+    if ((text.starts_with("0x") || text.starts_with("0X")) &&
+        (isHexDigit(text, 2) || (text.substr(2).starts_with('.') && isHexDigit(text, 3)))) {
+        format = std::chars_format::hex;
+        text.remove_prefix(2);
+    }
+    if (text.starts_with('-')) {
+        return std::nullopt;  // a second sign: "--1", "+-1"
+    }
+    double value = 0.0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value, format);
+    if (parsed.ec != std::errc{} || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
 }
 
 IPlugGUIResize::IPlugGUIResize(std::unique_ptr<GuiScaleStore> store, int baseWidth, int baseHeight,

@@ -36,9 +36,11 @@ class MemoryGuiScaleStore : public GuiScaleStore {
     std::optional<std::string> text_;
 };
 
-// The scale as a default floating-point stream writes it: 1, 1.5, 1.23457.
+// The scale as a default floating-point stream in the C locale writes it:
+// 1, 1.5, 1.23457. The same text under every locale.
 std::string formatGuiScale(double scale);
-// The number at the start of the text, like atof; nullopt when there is none.
+// The number at the start of the text, like atof in the C locale (the decimal
+// point is always '.'); nullopt when there is none or it is not finite.
 std::optional<double> parseGuiScale(std::string_view text);
 
 // One-side handles of no thickness: hidden, so they never receive the pointer.

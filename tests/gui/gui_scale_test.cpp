@@ -25,6 +25,7 @@
 #include "tests/gui/built_panel_fixture.h"
 #include "tests/gui/panel_test_support.h"
 #include "tests/support/hostile_files.h"
+#include "tests/support/locale_in_use.h"
 #include "tests/support/unprivileged.h"
 
 namespace tessivane {
@@ -282,6 +283,8 @@ class GuiScaleIni : public ::testing::Test {
     std::filesystem::path path = folder / kGuiScaleFileName;
 };
 
+// The same under every locale: a German one must neither misread a stored
+// 1.5 nor write a decimal comma that the next start would read as 1.
 TEST_F(GuiScaleIni, IsReadAtStartClampedAndRepairedWhereMissingOrNegative) {
     const struct {
         std::optional<std::string> file;
@@ -292,29 +295,87 @@ TEST_F(GuiScaleIni, IsReadAtStartClampedAndRepairedWhereMissingOrNegative) {
         {"[gui]\nguiscale=5\n", 2.0, "[gui]\nguiscale=5\n"},
         {"[gui]\nguiscale=0.5\n", 1.0, "[gui]\nguiscale=0.5\n"},
         {"[gui]\nguiscale=1.25\n", 1.25, "[gui]\nguiscale=1.25\n"},
+        {"[gui]\nguiscale=1.5\n", 1.5, "[gui]\nguiscale=1.5\n"},
         {"[gui]\nguiscale=abc\n", 1.0, "[gui]\nguiscale=abc\n"},  // not a number: 1, kept
         {"[gui]\nguiscale=-1\n", 1.0, "[gui]\nguiscale=1\n"},
         {"[other]\nx=1\n", 1.0, "[other]\nx=1\n\n[gui]\nguiscale=1\n"},
+        // As saved by an editor that writes a UTF-8 byte-order mark.
+        {"\xEF\xBB\xBF[gui]\r\nguiscale=1.5\r\n", 1.5, "\xEF\xBB\xBF[gui]\r\nguiscale=1.5\r\n"},
+        {"\xEF\xBB\xBF[gui]\r\nguiscale=-1\r\n", 1.0, "\xEF\xBB\xBF[gui]\nguiscale=1\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file.value_or("(no file)"));
-        std::filesystem::remove(path);
-        if (c.file) {
-            write(*c.file);
+    for (const char* locale : testing::kEveryLocale) {
+        SCOPED_TRACE(locale);
+        const testing::LocaleInUse inUse(locale);
+        ASSERT_EQ(inUse.failure(), "");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file.value_or("(no file)"));
+            std::filesystem::remove(path);
+            if (c.file) {
+                write(*c.file);
+            }
+            EXPECT_DOUBLE_EQ(scaleAtStart(), c.scale);
+            EXPECT_EQ(read(), c.after);
         }
-        EXPECT_DOUBLE_EQ(scaleAtStart(), c.scale);
-        EXPECT_EQ(read(), c.after);
     }
 }
 
-TEST_F(GuiScaleIni, IsWrittenAsADefaultFloatStreamWritesTheScale) {
+TEST_F(GuiScaleIni, IsWrittenUnderEveryLocaleAsAClassicFloatStreamWritesTheScale) {
     const struct {
         double scale;
         const char* text;
-    } cases[] = {{1.0, "1"}, {1.5, "1.5"}, {1.2345678, "1.23457"}, {2.0, "2"}};
-    for (const auto& c : cases) {
-        GuiScaleFile(path).saveScale(c.scale);
-        EXPECT_EQ(read(), std::string("[gui]\nguiscale=") + c.text + "\n");
+        double readBack;
+    } cases[] = {{1.0, "1", 1.0},
+                 {1.5, "1.5", 1.5},
+                 {1.2345678, "1.23457", 1.23457},
+                 {1.4205512, "1.42055", 1.42055},
+                 {2.0, "2", 2.0}};
+    for (const char* locale : testing::kEveryLocale) {
+        SCOPED_TRACE(locale);
+        const testing::LocaleInUse inUse(locale);
+        ASSERT_EQ(inUse.failure(), "");
+        for (const auto& c : cases) {
+            GuiScaleFile(path).saveScale(c.scale);
+            EXPECT_EQ(read(), std::string("[gui]\nguiscale=") + c.text + "\n");
+            EXPECT_DOUBLE_EQ(scaleAtStart(), c.readBack);
+        }
+    }
+}
+
+// The number at the start of the text, as atof reads it in the C locale.
+TEST(GuiScaleText, ReadsLikeAtofInTheCLocaleUnderEveryLocale) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1.5", 1.5},
+        {" \t1.25", 1.25},
+        {"+1.5", 1.5},
+        {"-1", -1.0},
+        {"1.5; set by a drag", 1.5},
+        {"1,5", 1.0},  // a decimal comma ends the number, whatever the locale
+        {".5", 0.5},
+        {"15e-1", 1.5},
+        {"1e", 1.0},
+        {"0x1.8p0", 1.5},
+        {"-0X.8", -0.5},
+        {"0x", 0.0},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"abc", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"- 1", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e400", std::nullopt},
+    };
+    for (const char* locale : testing::kEveryLocale) {
+        SCOPED_TRACE(locale);
+        const testing::LocaleInUse inUse(locale);
+        ASSERT_EQ(inUse.failure(), "");
+        for (const auto& c : cases) {
+            EXPECT_EQ(parseGuiScale(c.text), c.value) << '"' << c.text << '"';
+        }
     }
 }
 

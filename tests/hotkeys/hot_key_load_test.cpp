@@ -41,6 +41,8 @@ TEST(LoadHotKeyConfig, ReadsOneValue) {
         {"Up as in the default file", "[Navigation]\r\nUp=0x26\t\t\t; Up Arrow\r\n",
          key(HotKey::Up), 38},
         {"Up in decimal", "[Navigation]\nUp=38\n", key(HotKey::Up), 38},
+        {"Up after a byte-order mark", "\xEF\xBB\xBF[Navigation]\r\nUp=0x26\r\n", key(HotKey::Up),
+         38},
         {"key names ignore case", "[navigation]\nup=0x26\n", key(HotKey::Up), 38},
         {"Up under another section", "[Keypad]\nUp=0x26\n", key(HotKey::Up), 0},
         {"Eight absent", "", key(HotKey::Eight), 104},

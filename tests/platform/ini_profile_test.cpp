@@ -67,7 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{
             "IgnoresKeysBeforeTheFirstSection", "x=1\n[a]\n", {{"a", "x", "2"}}, "x=1\n[a]\nx=2\n"},
         EditCase{"IgnoresCommentedKeys", "[a]\n;x=1\n", {{"a", "x", "2"}}, "[a]\n;x=1\nx=2\n"},
-        EditCase{"CutsAValueAtItsLineBreak", "", {{"a", "x", "1\n[b]\ny=2"}}, "[a]\nx=1\n"}),
+        EditCase{"CutsAValueAtItsLineBreak", "", {{"a", "x", "1\n[b]\ny=2"}}, "[a]\nx=1\n"},
+        // Editors that save UTF-8 with a byte-order mark put it before the
+        // first section, which must neither be lost nor appended again.
+        EditCase{"KeepsAByteOrderMarkBeforeItsFirstSection",
+                 "\xEF\xBB\xBF[communication]\r\nmode=NONE\r\n\r\n[audio]\r\ndriver=0\r\n",
+                 {{"communication", "mode", "SERIAL"}, {"communication", "delay", "100"}},
+                 "\xEF\xBB\xBF[communication]\nmode=SERIAL\ndelay=100\n\n[audio]\ndriver=0\n"},
+        EditCase{"StartsAFileOfOnlyAByteOrderMarkRightAfterIt",
+                 "\xEF\xBB\xBF",
+                 {{"a", "x", "1"}},
+                 "\xEF\xBB\xBF[a]\nx=1\n"},
+        EditCase{"ReadsAMarkPastTheStartAsText",
+                 "[a]\n\xEF\xBB\xBF[b]\n",
+                 {{"b", "x", "1"}},
+                 "[a]\n\xEF\xBB\xBF[b]\n\n[b]\nx=1\n"}),
     [](const auto& info) { return info.param.name; });
 
 struct LookupCase {
@@ -97,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"OtherSectionDoesNotMatch", "[a]\nx=1\n[b]\n", "b", "x", std::nullopt},
         LookupCase{"PrefixIsNoMatch", "[ab]\nxy=1\n", "a", "x", std::nullopt},
         LookupCase{"CrLf", "[a]\r\nx=1\r\n", "a", "x", "1"},
+        LookupCase{"AfterAByteOrderMark", "\xEF\xBB\xBF[a]\r\nx=1\r\n", "a", "x", "1"},
         // A CR left on the value would be read as the line's break once the
         // line is written back, so the value would change by being saved.
         LookupCase{"CrCrLfEndsTheLineBeforeAnyCr", "[a]\r\nx=Odd\r\r\n", "a", "x", "Odd"}),
