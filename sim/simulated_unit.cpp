@@ -43,6 +43,12 @@ void SimulatedUnit::pressKey(std::uint32_t keyStateWord) {
     screen_ = renderUnitScreen(panel_);
 }
 
+void SimulatedUnit::pressOnPanel(int key) {
+    std::lock_guard lock(mutex_);
+    applyKey(panel_, key);
+    screen_ = renderUnitScreen(panel_);
+}
+
 UnitReply SimulatedUnit::answerRequest() {
     ++screenRequests_;
     MisbehaviourSettings& bad = misbehaviour_;

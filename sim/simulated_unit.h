@@ -26,6 +26,10 @@ class SimulatedUnit {
     // with the line.
     UnitReply feed(std::span<const std::uint8_t> bytes);
 
+    // A key pressed on the unit's own front panel: the screen changes, and a
+    // remote sees it only when it next asks.
+    void pressOnPanel(int key);
+
     void setMisbehaviour(const MisbehaviourSettings& settings);
     MisbehaviourSettings misbehaviour() const;
 

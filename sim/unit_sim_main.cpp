@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/rtmidi_ports.h"
 #include "sim/midi_unit_server.h"
 #include "sim/misbehaviour.h"
+#include "sim/panel_input.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "sim/unit_recorder.h"
@@ -53,7 +55,11 @@ constexpr std::string_view kUsage =
     "                        unit's MIDI does (1024); 0 (default) sends them whole\n"
     "  --midi-client NAME    MIDI client names NAME-in and NAME-out (default\n"
     "                        tessivane-unit-sim)\n"
-    "  --help                show this text\n";
+    "  --help                show this text\n"
+    "\n"
+    "Lines on standard input press keys on the unit's own front panel, which a\n"
+    "remote sees only when it asks for the screen: \"press Program\", \"press Two\"\n"
+    "(the key names of --log).\n";
 
 struct CommandLine {
     tessivane::sim::PtyUnitServerOptions server;
@@ -148,11 +154,16 @@ sigset_t blockStopSignals() {
     return signals;
 }
 
-// Serves until a stop signal, recording the unit between short waits for it.
-void serveUntilStopped(const sigset_t& stopSignals, const tessivane::sim::SimulatedUnit& unit,
+// Serves until a stop signal, recording the unit and taking its panel's
+// keys between short waits for it.
+void serveUntilStopped(const sigset_t& stopSignals, tessivane::sim::SimulatedUnit& unit,
                        tessivane::sim::UnitRecorder& recorder) {
     const timespec interval{0, 20'000'000};
+    tessivane::sim::PanelInput panel(STDIN_FILENO);
     for (;;) {
+        for (const int key : panel.takeWaitingKeys()) {
+            unit.pressOnPanel(key);
+        }
         recorder.poll(unit);
         if (sigtimedwait(&stopSignals, nullptr, &interval) > 0) {
             recorder.poll(unit);

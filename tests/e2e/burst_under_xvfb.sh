@@ -2,7 +2,8 @@
 # Bursts of real clicks (XTest through xdotool) on the remote's keypad, cabled
 # to a tessivane-unit-sim that logs every message it receives: every press
 # must reach the unit, in the order clicked, with the number keys' screen
-# refresh on and off; a burst asks for the screen once, after its last key.
+# refresh on and off; a burst asks for the screen once, after its last key;
+# a burst while the mirror follows the unit arrives whole too.
 # usage: burst_under_xvfb.sh SIM_BINARY REMOTE_BINARY
 set -uo pipefail
 sim="$1"
@@ -84,6 +85,20 @@ for nums in 1 0; do
     stop "$remote_pid"
     remote_pid=""
 done
+
+# Following the unit, the program's own screen requests run between the
+# keys: a burst still arrives whole and in order.
+start_remote "$(groups 1)$(printf '\n[follow]\nenabled=1\n')"
+check "the remote's window opens, following the unit" test -n "$window"
+panel_origin 440
+sleep 1.5
+from=$(($(log_lines) + 1))
+click_keys 0.01 "${burst[@]}"
+wait_until 20 has_keys_from "$from" "${#burst[@]}"
+check "fifty clicks 0.01s apart while following the unit: all reach the unit in click order" \
+    test "$(keys_from "$from")" = "$(expected_list "${burst[@]}")"
+stop "$remote_pid"
+remote_pid=""
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -63,9 +63,12 @@ start_display() {
     exit 1
 }
 
+# The unit's standard input is $sim_stdin when set (presses on its own
+# panel), or nothing.
 start_sim() {  # start_sim OPTIONS...: sets $port
     rm -f "$work/sim.log" "$work/unit.png"
-    "$sim" --log "$work/sim.log" --screen-png "$work/unit.png" "$@" >"$work/sim.out" 2>&1 &
+    "$sim" --log "$work/sim.log" --screen-png "$work/unit.png" "$@" <"${sim_stdin:-/dev/null}" \
+        >"$work/sim.out" 2>&1 &
     sim_pid=$!
     wait_until 10 test -s "$work/sim.out"
     port=$(head -n 1 "$work/sim.out")
