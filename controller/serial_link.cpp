@@ -193,6 +193,7 @@ void TessivaneController::applyPendingOpen() {
         std::lock_guard lock(portMutex_);
         failure = reopenSerialPort(port_, *line);
         portName_ = line->port;
+        openedLink_ = linkIdentity(devicePathForPortName(portName_));
         openFailure_ = failureCause(failure);
     }
     if (!failure.empty()) {
@@ -243,6 +244,10 @@ bool TessivaneController::reconnectSerialLink() {
     if (linkMode() == LinkMode::Serial) {
         std::lock_guard lock(portMutex_);
         if (!port_.isOpen()) {
+            const auto link = linkIdentity(devicePathForPortName(portName_));
+            if (openedLink_ && link == openedLink_) {
+                return false;  // the old link: whatever it reaches now is not the unit
+            }
             try {
                 port_.open();
             } catch (const std::exception&) {
@@ -251,6 +256,7 @@ bool TessivaneController::reconnectSerialLink() {
             if (!port_.isOpen()) {
                 return false;
             }
+            openedLink_ = link;
         }
     }
     serialLinkBack();

@@ -29,7 +29,8 @@ TessivaneController::TessivaneController(ControllerDeps deps)
       midiAnswerOverdue_(std::move(deps.midiAnswerOverdue)),
       linkMode_(deps.linkMode),
       portName_(port_.portName()),
-      openFailure_(std::move(deps.serialOpenFailure)) {
+      openFailure_(std::move(deps.serialOpenFailure)),
+      openedLink_(linkIdentity(devicePathForPortName(portName_))) {
     if (deps.startWorkerThreads) {
         pollThread_ = std::thread([this] { runPollLoop(false); });
         serialThread_ = std::thread([this] { serialThreadMain(); });

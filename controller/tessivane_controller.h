@@ -24,6 +24,7 @@
 #include "controller/serial_link.h"
 #include "controller/traffic_log.h"
 #include "platform/device_watch.h"
+#include "platform/link_identity.h"
 #include "platform/message_box.h"
 #include "platform/midi_message_out.h"
 #include "platform/serial_port.h"
@@ -209,6 +210,10 @@ class TessivaneController : public MidiInputTarget {
     std::optional<SerialLineSettings> pendingOpen_;  // guarded by pendingOpenMutex_
     std::atomic<bool> openPending_{false};           // pendingOpen_ holds an open
     DumpStreamReader reader_;                        // the serial worker's alone
+    // The link the port was last opened through, if its name is one: after
+    // the device has gone, the port is opened again only through a link made
+    // anew. Guarded by portMutex_.
+    std::optional<LinkIdentity> openedLink_;
     // Set by the serial worker when the device hangs up, cleared by it when
     // the link is back; read by whoever sends.
     std::atomic<bool> serialLinkLost_{false};

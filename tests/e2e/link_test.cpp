@@ -170,8 +170,7 @@ TEST_F(Link, WrongSizeFieldIsReportedAndTheNextDumpDecodes) {
     EXPECT_TRUE(waitFor([&] { return displayShows(unit.screen()); }));
 }
 
-// The stored port name holds at most nine characters, so the stable link to the
-// simulated unit's current line gets a short name of its own.
+// A link of this test process's own in /tmp for the simulated unit's line.
 std::filesystem::path shortLinkPath() {
     const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
     int number = ::getpid() % (36 * 36 * 36);
@@ -205,6 +204,43 @@ TEST_F(Link, PortThatVanishesMidTransferIsSurvivedAndReopened) {
     EXPECT_TRUE(
         waitFor([&] { return display().imagesInstalled() == 2 && displayShows(unit.screen()); }));
     EXPECT_TRUE(messageBox.texts().empty()) << messageBox.texts().front();
+}
+
+// A link whose device went away is not trusted again until it is made anew.
+// Here the link's target is a second link that the test repoints, as a
+// pseudo-terminal's number is given to the next terminal opened: the old
+// link then reaches another program's line, which must hear nothing. A link
+// made anew (same target, new inode) is opened.
+TEST_F(Link, ALinkLeftBehindIsNotReopenedUntilItIsMadeAnew) {
+    const std::filesystem::path outer = shortLinkPath();
+    const std::filesystem::path inner = outer.string() + "i";
+    startServer();
+    sim::pointLinkAt(inner, server->slavePath());
+    sim::pointLinkAt(outer, inner.string());
+    settings.serialPort = outer.string();
+    ASSERT_TRUE(openSerialLink(port, settings, messageBox));
+    startController(true);
+
+    server->stop();
+    server.reset();  // the unit's line hangs up
+    ASSERT_TRUE(waitFor([&] { return controller->isSerialLinkLost(); }));
+
+    sim::SimulatedUnit other;
+    sim::PtyUnitServer otherLine(other);
+    sim::pointLinkAt(inner, otherLine.slavePath());
+    // Several of the worker's tries, a kReconnectRetry apart.
+    std::this_thread::sleep_for(3 * kReconnectRetry);
+    EXPECT_TRUE(controller->isSerialLinkLost());
+    EXPECT_EQ(other.screenRequestCount(), 0);
+    EXPECT_TRUE(other.receivedMessages().empty());
+
+    sim::pointLinkAt(outer, inner.string());  // made anew, in one rename
+    EXPECT_TRUE(waitFor([&] { return !controller->isSerialLinkLost(); }));
+    EXPECT_TRUE(waitFor([&] { return other.screenRequestCount() == 1; }));
+
+    controller.reset();
+    std::filesystem::remove(outer);
+    std::filesystem::remove(inner);
 }
 
 }  // namespace
