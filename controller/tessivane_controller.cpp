@@ -263,6 +263,7 @@ bool TessivaneController::pauseMs(int milliseconds) {
 }
 
 void TessivaneController::showMessage(const std::string& text) {
+    debugTrace("Message for the user: " + text);
     messageBox_.show(kAppCaption, text);
 }
 

@@ -47,6 +47,9 @@ class MessageRecorder {
                 probed_ = true;  // probes still on their way are no case's business
                 return;
             }
+            if (size > 0 && bytes[0] == 0xF0) {
+                return;  // the remote's screen requests: no unit answers them here
+            }
             messages_.emplace_back(bytes, bytes + size);
         };
     }

@@ -11,23 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # No settings.ini: a case that wrongly went on to the link fails at once.
 export XDG_CONFIG_HOME="$work/config"
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
-run_cli() {
-    set +e
-    "$cli" "$@" >"$work/out" 2>"$work/err"
-    status=$?
-    set -e
-}
+# shellcheck source=tests/e2e/checks.sh
+. "$(dirname "$0")/checks.sh"
 
 # refused DESCRIPTION FRAGMENT ARG...: status 2, nothing on stdout, and one
 # line on stderr that holds FRAGMENT.

@@ -12,26 +12,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-passes=0
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-        passes=$((passes + 1))
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
-# Runs the CLI, keeping its status in $status and its stderr in $work/err.
-run_cli() {
-    set +e
-    "$cli" "$@" >"$work/out" 2>"$work/err"
-    status=$?
-    set -e
-}
+# shellcheck source=tests/e2e/checks.sh
+. "$(dirname "$0")/checks.sh"
 # Waits for the unit to log a key; it writes its log every 20 ms.
 key_reaches_unit() {
     for _ in $(seq 100); do
@@ -166,5 +148,5 @@ check "the unit's own picture is there" test -s "$work/unit.png"
 check "the saved PNG is the unit's screen" \
     test "$(compare -metric AE "$work/unit.png" "$work/behind-noise.png" null: 2>&1)" = 0
 
-echo "$passes passed, $failures failed"
+echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

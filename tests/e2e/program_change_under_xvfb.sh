@@ -21,8 +21,10 @@ find_dialog() {
     dialog=$(xdotool search --onlyvisible --name '^Program Change$' 2>/dev/null | head -n 1)
     [ -n "$dialog" ]
 }
-# The unit's log: keys by name, screen requests as "request".
-received() { grep -E '^(key |screen request$)' "$work/sim.log" | sed 's/^key //; s/^screen request$/request/'; }
+# The unit's log after the start's screen request: keys by name, screen
+# requests as "request".
+from_start() { grep -E '^(key |screen request$)' "$work/sim.log"; }
+received() { from_start | tail -n +2 | sed 's/^key //; s/^screen request$/request/'; }
 received_keys() { grep '^key ' "$work/sim.log" | sed 's/^key //'; }
 has_key() { received_keys | grep -qx "$1"; }
 sevens_in() { [ "$(received_keys | grep -cx Seven)" -ge 3 ]; }
@@ -37,7 +39,10 @@ start_sim
 start_remote
 check "the remote's window opens" test -n "$window"
 panel_origin 440
-check "nothing has reached the unit before the program change" test -z "$(received)"
+only_the_start_request() { [ "$(from_start)" = "screen request" ]; }
+check "the start asks for the screen" wait_until 10 only_the_start_request
+sleep 0.5
+check "and nothing else reaches the unit before the program change" only_the_start_request
 
 # Alt+E opens the Eventide menu and P its Program Change item. A P that
 # arrives before the menu is up goes to the window, where it does nothing:

@@ -17,20 +17,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-        return 1
-    fi
-}
+# shellcheck source=tests/e2e/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 # Polls COMMAND... every 0.05 s until it succeeds or SECONDS pass.
 wait_until() {  # wait_until SECONDS COMMAND...
     local tries=$(($1 * 20))
