@@ -29,9 +29,11 @@ void SysexReceiver::receive(const std::uint8_t* bytes, std::size_t size) {
         receiveUnguarded(bytes, size);
     } catch (const std::exception& error) {
         trace_(std::string("MIDI input: ") + error.what());
-        messageBox_.show(kAppCaption, kUnexpectedMidiDataError);
+        messageBox_.show(kAppCaption, std::string(kUnexpectedMidiDataError) +
+                                          "\nthe MIDI input: " + error.what());
     } catch (...) {
-        messageBox_.show(kAppCaption, kUnexpectedMidiDataError);
+        messageBox_.show(kAppCaption, std::string(kUnexpectedMidiDataError) +
+                                          "\nthe MIDI input: an unknown error");
     }
 }
 

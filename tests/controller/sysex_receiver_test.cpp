@@ -221,7 +221,8 @@ TEST_F(SysexReceiverTest, NothingReachesAMissingTarget) {
 TEST_F(SysexReceiverTest, AnErrorInTheHandlerIsShownAndTheNextMessageStillHandled) {
     target.throwOnMessage = true;
     feed({{0x94, 60, 100}});
-    EXPECT_EQ(messageBox.texts(), (std::vector<std::string>{kUnexpectedMidiDataError}));
+    EXPECT_EQ(messageBox.texts(), (std::vector<std::string>{std::string(kUnexpectedMidiDataError) +
+                                                            "\nthe MIDI input: broken"}));
     EXPECT_EQ(messageBox.captions(), (std::vector<std::string>{kAppCaption}));
     target.throwOnMessage = false;
     feed({dumpA});

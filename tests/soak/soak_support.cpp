@@ -84,8 +84,13 @@ void CountingMessageBox::show(const std::string&, const std::string& text) {
 
 int CountingMessageBox::count(const std::string& text) const {
     std::lock_guard lock(mutex_);
-    const auto found = counts_.find(text);
-    return found == counts_.end() ? 0 : found->second;
+    int boxes = 0;
+    for (const auto& [shown, count] : counts_) {
+        if (shown.substr(0, shown.find('\n')) == text) {
+            boxes += count;
+        }
+    }
+    return boxes;
 }
 
 int CountingMessageBox::total() const {

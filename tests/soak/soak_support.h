@@ -75,6 +75,7 @@ class FaultPlan {
 class CountingMessageBox : public MessageBox {
   public:
     void show(const std::string& caption, const std::string& text) override;
+    // Boxes whose first line is `text` (a second line may say where and why).
     int count(const std::string& text) const;
     int total() const;
 
