@@ -32,10 +32,21 @@ HotKeyInput::~HotKeyInput() {
     stopListening();
 }
 
-void HotKeyInput::loadFile(const std::filesystem::path& settingsFolder) {
+namespace {
+std::string unreadable(const std::filesystem::path& path, const std::error_code& error) {
+    return path.string() + " cannot be read (" + error.message() + ")";
+}
+}  // namespace
+
+std::string HotKeyInput::loadFile(const std::filesystem::path& settingsFolder) {
     path_ = hotkeysPath(settingsFolder);
     createDefaultHotKeyFile(*path_);
-    loadHotKeyConfig(*path_, config_);
+    const std::error_code error = reloadHotKeyConfig(*path_, config_);
+    if (!error) {
+        return {};
+    }
+    loadHotKeyConfig(IniProfile::parse(defaultHotKeyFileText()), config_);
+    return unreadable(*path_, error);
 }
 
 void HotKeyInput::loadDefaults() {
@@ -43,13 +54,17 @@ void HotKeyInput::loadDefaults() {
     loadHotKeyConfig(IniProfile::parse(defaultHotKeyFileText()), config_);
 }
 
-void HotKeyInput::reload() {
+std::string HotKeyInput::reload() {
+    std::string refused;
     if (path_) {
-        loadHotKeyConfig(*path_, config_);
+        if (const std::error_code error = reloadHotKeyConfig(*path_, config_)) {
+            refused = unreadable(*path_, error);
+        }
     } else {
         loadDefaults();
     }
     chooseSource();
+    return refused;
 }
 
 std::function<void()> HotKeyInput::pollHook() {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "controller/app_settings.h"
 #include "controller/tessivane_controller.h"
@@ -32,12 +33,15 @@ class HotKeyInput : public KeySink {
     HotKeyInput& operator=(const HotKeyInput&) = delete;
 
     // hotkeys.ini in the settings folder: written with the default text when
-    // it is missing, then loaded.
-    void loadFile(const std::filesystem::path& settingsFolder);
+    // it is missing, then loaded. A file that cannot be read gives the values
+    // a new user's file has; the returned line says why (empty: it was read).
+    std::string loadFile(const std::filesystem::path& settingsFolder);
     // No file (the demo): the values a new user's file has.
     void loadDefaults();
-    // The menu's reload: the file again, or the defaults without one.
-    void reload();
+    // The menu's reload: the file again, or the defaults without one. A file
+    // that cannot be read leaves the keys in force; the returned line says
+    // why (empty: it was read).
+    std::string reload();
     const std::optional<std::filesystem::path>& path() const { return path_; }
     const HotKeyConfig& config() const { return config_; }
 

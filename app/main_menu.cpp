@@ -43,6 +43,9 @@ void fillFileMenu(QMenu& file, MenuFiller& fill) {
     fill.command(*hotkeys, kCmdReloadHotkeyFile, "&Reload Hotkey Configuration File");
     file.addSeparator();
     fill.command(file, kCmdCheckForUpdates, "&Check for Updates");
+    // Last, where every desktop program keeps it.
+    file.addSeparator();
+    fill.command(file, kCmdQuit, "&Quit")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void fillEventideMenu(QMenu& eventide, MenuFiller& fill) {
@@ -50,6 +53,7 @@ void fillEventideMenu(QMenu& eventide, MenuFiller& fill) {
     eventide.addSeparator();
     QMenu* screen = eventide.addMenu(QStringLiteral("Screen Update"));
     fill.command(*screen, kCmdScreenUpdateEnabled, "Enabled", true);
+    fill.command(*screen, kCmdFollowUnit, kFollowUnitText, true);
     screen->addSeparator();
     fill.command(*screen, kCmdToggleAllGroups, "Toggle All");
     screen->addSeparator();

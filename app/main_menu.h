@@ -18,21 +18,26 @@ enum CommandId : int {
     kCmdHotkeysOnFocusOnly = 40046,
     kCmdSaveScreenAs = 40047,
     kCmdCopyScreen = 40048,
+    kCmdQuit = 40049,
     kCmdCheckForUpdates = 40050,
     kCmdProgramChange = 40110,
     kCmdFirstScreenUpdateGroup = 40120,  // the ten groups: 40120 to 40129
     kCmdLastScreenUpdateGroup = 40129,
     kCmdToggleAllGroups = 40140,
     kCmdScreenUpdateEnabled = 40141,
+    kCmdFollowUnit = 40142,
 };
 
 inline constexpr const char* kAlwaysOnTopText = "&Always on Top";
 inline constexpr const char* kAlwaysOnTopCheckedText = "Always on Top";
 inline constexpr const char* kReloadedHotkeysText = "Reloaded Hotkey Configuration!";
+inline constexpr const char* kHotkeysNotReloadedText =
+    "The Hotkey Configuration was not reloaded; the hot-keys in force are kept.";
 inline constexpr const char* kEnableHotkeysText = "&Enable Hot-Keys";
 inline constexpr const char* kHotkeysOnFocusOnlyText = "&Only on Application Focus";
 inline constexpr const char* kSaveScreenAsText = "Save Screen As...";
 inline constexpr const char* kCopyScreenText = "Copy Screen";
+inline constexpr const char* kFollowUnitText = "Follow the Unit";
 
 // The group items' texts, in id order.
 inline constexpr const char* kScreenUpdateGroupTexts[] = {

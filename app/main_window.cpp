@@ -70,6 +70,7 @@ void MainWindow::applyStartupCheckMarks() {
     }
     setChecked(kCmdEnableHotkeys, settings_.hotkeysEnabled.get() != 0);
     setChecked(kCmdHotkeysOnFocusOnly, settings_.hotkeysOnFocusOnly.get() != 0);
+    setChecked(kCmdFollowUnit, settings_.followUnit.get() != 0);
     // The stored flag and the window agree from here on: the command sets
     // both from the window's state, never flips them apart.
     setTopmost(settings_.alwaysOnTop.get() != 0);
@@ -109,6 +110,12 @@ void MainWindow::triggerCommand(int id) {
             break;
         case kCmdScreenUpdateEnabled:
             toggleScreenUpdate();
+            break;
+        case kCmdFollowUnit:
+            toggleFlag(settings_.followUnit, id);
+            if (followSwitched_) {
+                followSwitched_();
+            }
             break;
         case kCmdSetup:
             if (setup_) {
@@ -153,8 +160,13 @@ void MainWindow::showAbout() {
 
 // The reload reports nothing of what it found; the box comes in any case.
 void MainWindow::reloadHotkeyFile() {
-    if (reloadHotkeyFile_) {
-        reloadHotkeyFile_();
+    const std::string refused = reloadHotkeyFile_ ? reloadHotkeyFile_() : std::string();
+    if (!refused.empty()) {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kAppCaption),
+                        QString::fromUtf8(std::string(kHotkeysNotReloadedText) + "\n" + refused),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppCaption),
                     QString::fromUtf8(kReloadedHotkeysText), QMessageBox::Ok, this);

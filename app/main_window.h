@@ -50,13 +50,18 @@ class MainWindow : public QMainWindow {
     void setProgramChangeHandler(std::function<void()> handler) {
         programChange_ = std::move(handler);
     }
+    // Eventide > Screen Update > Follow the Unit: told after the setting changed.
+    void setFollowSwitchedHandler(std::function<void()> handler) {
+        followSwitched_ = std::move(handler);
+    }
     // File > Check for Updates runs the update check through this.
     void setCheckForUpdatesHandler(std::function<void()> handler) {
         checkForUpdates_ = std::move(handler);
     }
     // File > Hotkey Setup: opening hotkeys.ini in the desktop's program for
-    // it, and loading it again (the window then confirms the reload).
-    void setHotkeyFileHandlers(std::function<void()> open, std::function<void()> reload) {
+    // it, and loading it again; the window then confirms the reload, or says
+    // why the file was refused (the line `reload` returns).
+    void setHotkeyFileHandlers(std::function<void()> open, std::function<std::string()> reload) {
         openHotkeyFile_ = std::move(open);
         reloadHotkeyFile_ = std::move(reload);
     }
@@ -96,8 +101,9 @@ class MainWindow : public QMainWindow {
     std::function<void()> save_;
     std::function<void()> programChange_;
     std::function<void()> openHotkeyFile_;
-    std::function<void()> reloadHotkeyFile_;
+    std::function<std::string()> reloadHotkeyFile_;
     std::function<void()> checkForUpdates_;
+    std::function<void()> followSwitched_;
 };
 
 }  // namespace tessivane

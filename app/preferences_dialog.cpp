@@ -1,18 +1,24 @@
 #include "app/preferences_dialog.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include "app/screen_request_delay.h"
 #include "platform/message_box.h"
+#include "platform/port_name.h"
 
 namespace tessivane {
 
@@ -72,6 +78,32 @@ int lastExactMatchOrFirst(const QComboBox* list, std::string_view text) {
 
 std::string selectedText(const QComboBox* list) {
     return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
+}
+
+// A typed port must be a character device (a tty, or a link to one such as a
+// /dev/serial/by-id name), or a path under /dev that is missing now: an
+// adapter that is unplugged at the moment. A file, a folder or a missing path
+// elsewhere could never be opened as a serial line.
+bool couldBeSerialPort(std::string_view name) {
+    const std::filesystem::path device(devicePathForPortName(name));
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(device, error).type();
+    if (type == std::filesystem::file_type::character) {
+        return true;
+    }
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+        return false;
+    }
+    const std::filesystem::path inDev = device.lexically_normal().lexically_relative("/dev");
+    return !inDev.empty() && *inDev.begin() != "." && *inDev.begin() != "..";
+}
+
+// Boxes of the dialog's own, above every window as the unit's boxes are.
+void showBox(QMessageBox::Icon icon, const QString& text, const QString& detail = {}) {
+    QMessageBox box(icon, QString::fromUtf8(kAppCaption), text, QMessageBox::Ok);
+    box.setInformativeText(detail);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
 }
 
 }  // namespace
@@ -157,7 +189,12 @@ void PreferencesDialog::buildControls() {
 
     addList(kPrefMode, nullptr, 42, 20, 66);
     label("Mode", rect(18, 22, 22, 9), Qt::AlignLeft);
-    addList(kPrefPort, "Port", 25, 64, 47);
+    // Editable, for a device the scan does not offer (a link of the user's
+    // own, an adapter not plugged in yet). Device names differ in case.
+    QComboBox* port = addList(kPrefPort, "Port", 25, 64, 47);
+    port->setEditable(true);
+    port->setInsertPolicy(QComboBox::NoInsert);
+    port->completer()->setCaseSensitivity(Qt::CaseSensitive);
     addList(kPrefStopBits, "Stop Bits", 84, 64, 40);
     addList(kPrefDataBits, "Data Bits", 133, 64, 40);
     addList(kPrefBaudRate, nullptr, 25, 92, 47);
@@ -235,7 +272,20 @@ void PreferencesDialog::fillLinkLists() {
     if (!stored.empty() && std::find(ports.begin(), ports.end(), stored) == ports.end()) {
         ports.push_back(stored);
     }
-    fill(list(kPrefPort), ports);
+    QComboBox* port = list(kPrefPort);
+    fill(port, ports);
+    // The box is narrow and by-id names differ only at their end: the popup
+    // is as wide as the longest name, and each name is whole in its tooltip.
+    const QFontMetrics names(port->view()->font());
+    int widest = 0;
+    for (int index = 0; index < port->count(); ++index) {
+        const QString name = port->itemText(index);
+        port->setItemData(index, name, Qt::ToolTipRole);
+        widest = std::max(widest, names.horizontalAdvance(name));
+    }
+    port->view()->setMinimumWidth(widest + 2 * port->view()->frameWidth() +
+                                  port->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                  2 * names.averageCharWidth());
     fill(list(kPrefStopBits), kStopBitsItems);
     fill(list(kPrefDataBits), kDataBitsItems);
     fill(list(kPrefFlowControl), kFlowControlItems);
@@ -484,12 +534,30 @@ bool PreferencesDialog::parseScreenRequestDelay() {
     return delay.has_value();
 }
 
+// The list's own entries are taken as they are: the scan found them, or they
+// are the stored port. Empty text chooses nothing and keeps the port; a typed
+// path that is refused says so and shows the port kept.
+void PreferencesDialog::applyPortText() {
+    QComboBox* port = list(kPrefPort);
+    const QString typed = port->currentText().trimmed();
+    if (typed.isEmpty()) {
+        return;
+    }
+    if (port->findText(typed) >= 0 || couldBeSerialPort(typed.toStdString())) {
+        settings_.serialPort = typed.toStdString();
+        return;
+    }
+    const QString kept = QString::fromStdString(settings_.serialPort.str());
+    showBox(QMessageBox::Warning,
+            QStringLiteral("\"%1\" is not a serial device; the port stays %2.")
+                .arg(typed, kept.isEmpty() ? QStringLiteral("unset") : kept));
+    selectIgnoringCase(port, settings_.serialPort.view());
+}
+
 void PreferencesDialog::applyLinkSettings() {
     if (!parseScreenRequestDelay()) {
-        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kAppCaption),
-                        QString::fromUtf8(kInvalidScreenRequestDelay), QMessageBox::Ok);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        box.exec();
+        showBox(QMessageBox::Critical, QString::fromUtf8(kInvalidScreenRequestDelay),
+                QString::fromStdString(screenRequestDelayRangeText()));
     }
     const LinkMode mode = linkModeFromSetting(settings_.mode.view());
     if (mode == LinkMode::None) {
@@ -499,9 +567,7 @@ void PreferencesDialog::applyLinkSettings() {
         context_.setLinkMode(mode);
     }
     if (mode == LinkMode::Serial) {
-        if (QComboBox* port = list(kPrefPort); port->currentIndex() >= 0) {
-            settings_.serialPort = port->currentText().toStdString();
-        }
+        applyPortText();
         if (context_.openSerialLink) {
             context_.openSerialLink();
         }
@@ -513,8 +579,9 @@ void PreferencesDialog::restoreHotkeys() {
     hotKeyHold_.release();
 }
 
+// Hot-keys stay off: the dialog stays open, and what is typed into it next
+// is meant for its fields.
 void PreferencesDialog::apply() {
-    restoreHotkeys();
     applyLinkSettings();
     context_.audio.restartAudio();
 }

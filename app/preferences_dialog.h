@@ -67,10 +67,10 @@ struct PreferencesContext {
     AppSettings& settings;
     AudioSetup& audio;
     MidiSetup& midi;
-    // Held from opening until OK, Apply or Cancel.
+    // Held from opening until the dialog closes, through any Apply.
     HotKeySuspension& hotKeys;
     std::vector<std::string> driverNames;  // the Driver Type list, by driver index
-    std::vector<std::string> serialPorts;  // the devices the Port list offers
+    std::vector<std::string> serialPorts;  // the devices the Port list offers; a path may be typed
     std::function<void(LinkMode)> setLinkMode;
     std::function<void()> openSerialLink;  // with the settings; reports its own failures
     std::function<void()> saveSettings;    // writes settings.ini
@@ -99,6 +99,7 @@ class PreferencesDialog : public QDialog {
     void fillAudioDeviceLists();
     void fillMidiLists();
     void applyLinkSettings();
+    void applyPortText();
     bool parseScreenRequestDelay();
     void onListChosen(int id, int position);
     void onDriverChosen(int position);

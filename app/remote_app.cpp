@@ -81,7 +81,10 @@ bool RemoteApp::startWithUserSettings() {
         settingsPath_ = folder / kSettingsFileName;
     }
     saveSettings();
-    hotKeys_.loadFile(folder);
+    if (const std::string refused = hotKeys_.loadFile(folder); !refused.empty()) {
+        diagnostics_ << "tessivane-remote: " << refused << "; the default hot-keys are used"
+                     << std::endl;
+    }
     initializeDevicesAndController();
     openMainWindow();
     return true;
@@ -220,6 +223,11 @@ void RemoteApp::initializeDevicesAndController() {
     midiSetup_.selectMidiInput();
     midiSetup_.selectMidiOutput();
     controller_->setMidiInputName(settings_.midiInDevice.str());
+    // The mirror shows the unit from the start, not a prompt to double-click;
+    // a port that did not open has had its box already.
+    if (linkMode_ != LinkMode::Serial || serialPort_.isOpen()) {
+        controller_->scheduleScreenRequest(0);
+    }
     audioSetup_.setProcessor(passThrough);
     if (settings_.disableOutput == 0) {
         audioSetup_.restartAudio();
@@ -240,7 +248,9 @@ void RemoteApp::openMainWindow() {
     window_->setSetupHandler([this] { runPreferences(); });
     window_->setSaveHandler([this] { saveSettings(); });
     window_->setProgramChangeHandler([this] { openProgramChange(); });
-    window_->setHotkeyFileHandlers([this] { openHotkeyFile(); }, [this] { hotKeys_.reload(); });
+    window_->setFollowSwitchedHandler([this] { controller_->followSwitched(); });
+    window_->setHotkeyFileHandlers([this] { openHotkeyFile(); },
+                                   [this] { return hotKeys_.reload(); });
     updateCheck_ = std::make_unique<UpdateCheckCommand>(*window_);
     window_->setCheckForUpdatesHandler([this] { updateCheck_->start(settings_.updateHost.str()); });
     window_->centreOnScreen();

@@ -6,6 +6,11 @@
 
 namespace tessivane {
 
+std::string screenRequestDelayRangeText() {
+    return "Enter a whole number of milliseconds up to " +
+           std::to_string(kLongestScreenRequestDelay) + ".";
+}
+
 std::optional<std::int32_t> parseScreenRequestDelay(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -29,7 +34,7 @@ std::optional<std::int32_t> parseScreenRequestDelay(std::string_view text) {
     }
     const std::int64_t value =
         negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    if (value > INT32_MAX) {
+    if (value > kLongestScreenRequestDelay) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(value);

@@ -1,9 +1,12 @@
 #include "app/settings_store.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 
+#include "app/screen_request_delay.h"
+#include "platform/debug_trace.h"
 #include "platform/ini_profile.h"
 
 namespace tessivane {
@@ -21,6 +24,7 @@ constexpr std::string_view kScreenUpdate = "screenupdate";
 constexpr std::string_view kMidi = "midi";
 constexpr std::string_view kGlobal = "global";
 constexpr std::string_view kUpdate = "update";
+constexpr std::string_view kFollow = "follow";
 }  // namespace section
 
 namespace key {
@@ -145,9 +149,21 @@ void readLinkChoice(const Reader& in, AppSettings& s) {
     in.text(section::kCommunication, kMode, s.mode, "NONE");
 }
 
+// The dialog refuses a longer delay; a file edited by hand (or from before the
+// limit) is held to it too, rather than leaving the mirror still for minutes.
+void limitScreenRequestDelay(SharedField<std::int32_t>& delay) {
+    if (delay.get() > kLongestScreenRequestDelay) {
+        debugTrace("settings.ini: screenrequestdelay=" + std::to_string(delay.get()) +
+                   " is above " + std::to_string(kLongestScreenRequestDelay) + " ms; taken as " +
+                   std::to_string(kLongestScreenRequestDelay));
+        delay = kLongestScreenRequestDelay;
+    }
+}
+
 void readDisplayAndKeys(const Reader& in, AppSettings& s) {
     using namespace key;
     in.number(section::kCommunication, kScreenRequestDelay, s.screenRequestDelay, 100);
+    limitScreenRequestDelay(s.screenRequestDelay);
     in.flag(section::kGlobal, kOnTop, s.alwaysOnTop, 0);
     in.flag(section::kHotkeys, kEnabled, s.hotkeysEnabled, 1);
     in.flag(section::kHotkeys, kOnFocus, s.hotkeysOnFocusOnly, 1);
@@ -156,6 +172,15 @@ void readDisplayAndKeys(const Reader& in, AppSettings& s) {
     }
     in.flag(section::kScreenUpdate, kScreenUpdate, s.screenUpdateEnabled, 1);
     in.text(section::kUpdate, kHost, s.updateHost, kDefaultUpdateHost);
+    in.flag(section::kFollow, kEnabled, s.followUnit, 0);
+}
+
+// Numbers that meet a profile never pass through the locale: the next run
+// may read the file under another one.
+std::string decimal(std::uint32_t value) {
+    char digits[10];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    return std::string(digits, written.ptr);
 }
 
 // Every value goes out as text, numbers as unsigned decimal, unless the key's
@@ -165,18 +190,18 @@ class Writer {
     explicit Writer(IniProfile& profile) : profile_(profile) {}
 
     void flag(std::string_view s, std::string_view k, std::uint32_t value) {
-        put(s, k, std::to_string(value), [value](std::string_view text) {
+        put(s, k, decimal(value), [value](std::string_view text) {
             return (parseProfileInt(text) != 0) == (value != 0);
         });
     }
     void word(std::string_view s, std::string_view k, std::uint16_t value) {
-        put(s, k, std::to_string(value), [value](std::string_view text) {
+        put(s, k, decimal(value), [value](std::string_view text) {
             return static_cast<std::uint16_t>(parseProfileInt(text)) == value;
         });
     }
     // The delay goes out as the unsigned form of its 32-bit pattern.
     void number(std::string_view s, std::string_view k, std::int32_t value) {
-        put(s, k, std::to_string(static_cast<std::uint32_t>(value)),
+        put(s, k, decimal(static_cast<std::uint32_t>(value)),
             [value](std::string_view text) { return parseProfileInt(text) == value; });
     }
     template <std::size_t N>
@@ -240,6 +265,7 @@ void writeLaterKeys(Writer& out, const AppSettings& s) {
     out.word(section::kMidi, kOutChannel, s.midiOutChannel.get());
     out.flag(section::kGlobal, kOnTop, s.alwaysOnTop.get());
     out.text(section::kUpdate, kHost, s.updateHost);
+    out.flag(section::kFollow, kEnabled, s.followUnit.get());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "hotkeys/hot_key_file.h"
 
+#include <optional>
+
 #include <string_view>
 #include <system_error>
 
@@ -54,6 +56,16 @@ void createDefaultHotKeyFile(const std::filesystem::path& path) {
 
 void loadHotKeyConfig(const std::filesystem::path& path, HotKeyConfig& config) {
     loadHotKeyConfig(IniProfile::load(path).value_or(IniProfile{}), config);
+}
+
+std::error_code reloadHotKeyConfig(const std::filesystem::path& path, HotKeyConfig& config) {
+    std::error_code error;
+    const std::optional<IniProfile> profile = IniProfile::load(path, &error);
+    if (!profile) {
+        return error ? error : std::make_error_code(std::errc::io_error);
+    }
+    loadHotKeyConfig(*profile, config);
+    return {};
 }
 
 void loadHotKeyConfig(const IniProfile& profile, HotKeyConfig& config) {

@@ -1,11 +1,12 @@
 // hotkeys.ini on disk: where it lives, the default file written when it is
-// missing, and reading it into a HotKeyConfig. Nothing here is ever reported
-// to the user: a file that cannot be written or read leaves the if-absent
-// values.
+// missing, and reading it into a HotKeyConfig. A file that cannot be written
+// or read leaves the if-absent values, or with reloadHotKeyConfig the values
+// in force; nothing here talks to the user.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "hotkeys/hot_key_config.h"
 #include "platform/ini_profile.h"
@@ -30,5 +31,9 @@ void createDefaultHotKeyFile(const std::filesystem::path& path);
 // else its if-absent value. An unreadable file reads as a missing one.
 void loadHotKeyConfig(const std::filesystem::path& path, HotKeyConfig& config);
 void loadHotKeyConfig(const IniProfile& profile, HotKeyConfig& config);
+// The same for a file the user edited: one that exists but cannot be read
+// (too large, no permission, a folder) changes nothing, and its reason is
+// returned. A missing file reads as an empty one.
+std::error_code reloadHotKeyConfig(const std::filesystem::path& path, HotKeyConfig& config);
 
 }  // namespace tessivane

@@ -9,7 +9,7 @@
 namespace tessivane {
 namespace {
 
-TEST(ScreenRequestDelayTest, AcceptsASignAndDigitsOnly) {
+TEST(ScreenRequestDelayTest, AcceptsASignAndDigitsUpToTenSeconds) {
     struct Case {
         std::string text;
         std::optional<std::int32_t> delay;
@@ -20,7 +20,8 @@ TEST(ScreenRequestDelayTest, AcceptsASignAndDigitsOnly) {
         {"-0", 0},
         {"100", 100},
         {"-40", -40},
-        {"2147483647", 2147483647},
+        {"10000", 10000},
+        {"+010000", 10000},
         {"-2147483648", INT32_MIN},
         {"12.5", std::nullopt},
         {"", std::nullopt},
@@ -30,7 +31,10 @@ TEST(ScreenRequestDelayTest, AcceptsASignAndDigitsOnly) {
         {"+-5", std::nullopt},
         {"1e3", std::nullopt},
         {"0x10", std::nullopt},
-        // Too long for 32 bits: refused rather than limited or wrapped.
+        // Above ten seconds, or too long for 32 bits: refused rather than
+        // limited or wrapped.
+        {"10001", std::nullopt},
+        {"2147483647", std::nullopt},
         {"2147483648", std::nullopt},
         {"-2147483649", std::nullopt},
         {"4294967296", std::nullopt},

@@ -16,6 +16,7 @@
 
 #include "platform/ini_profile.h"
 #include "tests/support/hostile_files.h"
+#include "tests/support/locale_in_use.h"
 
 namespace tessivane {
 namespace {
@@ -77,7 +78,10 @@ const char* const kDefaultFile =
     "ontop=0\n"
     "\n"
     "[update]\n"
-    "host=brindlewick.example\n";
+    "host=brindlewick.example\n"
+    "\n"
+    "[follow]\n"
+    "enabled=0\n";
 
 // Every field away from its record default, texts at full capacity.
 AppSettings changedSettings() {
@@ -86,7 +90,7 @@ AppSettings changedSettings() {
                      &s.updateOnEnter,      &s.updateOnSoftKeys,    &s.updateOnArrows,
                      &s.updateOnSelect,     &s.updateOnParameter,   &s.updateOnProgram,
                      &s.updateOnProcessor,  &s.screenUpdateEnabled, &s.hotkeysEnabled,
-                     &s.hotkeysOnFocusOnly, &s.alwaysOnTop};
+                     &s.hotkeysOnFocusOnly, &s.alwaysOnTop,         &s.followUnit};
     for (Flag* flag : flags) {
         *flag = flag->get() ? 0 : 1;
     }
@@ -190,6 +194,51 @@ TEST_F(SettingsStoreTest, MissingKeysTakeTheirMissingDefaults) {
     EXPECT_EQ(readRaw(), rewritten);
 }
 
+// An editor that saves UTF-8 with a byte-order mark puts it before the first
+// section. Read and written back, such a file is the one without the mark,
+// behind the mark.
+TEST_F(SettingsStoreTest, AByteOrderMarkHidesNoSectionAndStaysInFront) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string stored =
+        "[communication]\r\nmode=SERIAL\r\nscreenrequestdelay=250\r\n\r\n[global]\r\nontop=1\r\n";
+    std::string written[2];
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "with the mark" : "without");
+        writeRaw((marked ? mark : "") + stored);
+        AppSettings settings = readBack();
+        EXPECT_EQ(settings.mode, "SERIAL");
+        EXPECT_EQ(settings.screenRequestDelay.get(), 250);
+        EXPECT_EQ(settings.alwaysOnTop.get(), 1);
+        settings.mode = "MIDI";
+        ASSERT_TRUE(writeSettingsFile(settings, path_));
+        written[marked] = readRaw();
+    }
+    EXPECT_TRUE(written[true].starts_with(mark + "[communication]\nmode=MIDI\n")) << written[true];
+    EXPECT_EQ(written[true].find("[communication]", mark.size() + 1), std::string::npos)
+        << "a second [communication]";
+    EXPECT_EQ(written[true], mark + written[false]);
+}
+
+// Numbers meet the file through no locale: a German decimal comma or '.'
+// thousands separator in the text would read back as another number.
+TEST_F(SettingsStoreTest, NumbersReadAndWriteTheSameUnderEveryLocale) {
+    const AppSettings changed = changedSettings();
+    std::string writtenInC;
+    for (const char* locale : testing::kEveryLocale) {
+        SCOPED_TRACE(locale);
+        const testing::LocaleInUse inUse(locale);
+        ASSERT_EQ(inUse.failure(), "");
+        std::filesystem::remove(path_);
+        ASSERT_TRUE(writeSettingsFile(changed, path_));
+        EXPECT_TRUE(readBack() == changed);
+        if (writtenInC.empty()) {
+            writtenInC = readRaw();
+        } else {
+            EXPECT_EQ(readRaw(), writtenInC);
+        }
+    }
+}
+
 TEST_F(SettingsStoreTest, UnreadableFileReadsAsAllMissing) {
     AppSettings settings;
     EXPECT_FALSE(readSettingsFile(settings, path_)) << "a missing file is no failure";
@@ -269,6 +318,48 @@ TEST_F(SettingsStoreTest, ModeCallbackRunsBetweenSerialKeysAndTheRest) {
     EXPECT_EQ(seen.alwaysOnTop.get(), 0);
     EXPECT_EQ(settings.screenRequestDelay.get(), 250);
     EXPECT_EQ(settings.alwaysOnTop.get(), 1);
+}
+
+// The longest delay the dialog takes is also the longest read from the file:
+// a larger value is read as it, and the next write puts it in the file.
+TEST_F(SettingsStoreTest, ADelayAboveTheLongestIsReadAsTheLongest) {
+    struct Case {
+        std::string stored;
+        std::int32_t read;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"10000", 10000, "10000"},
+        {"10001", 10000, "10000"},
+        {"2147483647", 10000, "10000"},
+        {"-5", -5, "-5"},
+        {"2147483648", INT32_MIN, "2147483648"},  // the pattern of the lowest: negative
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeRaw("[communication]\nscreenrequestdelay=" + c.stored + "\n");
+        const AppSettings settings = readBack();
+        EXPECT_EQ(settings.screenRequestDelay.get(), c.read);
+        ASSERT_TRUE(writeSettingsFile(settings, path_));
+        EXPECT_EQ(IniProfile::load(path_)->find("communication", "screenrequestdelay"), c.written);
+    }
+}
+
+// The trace is read from the environment once per process: the reading runs
+// in a child started afresh with the trace on, and its stderr is matched.
+TEST_F(SettingsStoreTest, ADelayReadAsTheLongestIsTraced) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeRaw("[communication]\nscreenrequestdelay=2147483647\n");
+    ::setenv("TESSIVANE_TRACE", "1", 1);
+    EXPECT_EXIT(
+        {
+            const std::int32_t read = readBack().screenRequestDelay.get();
+            std::filesystem::remove_all(folder_);  // the child's own folder
+            std::exit(read == 10000 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "screenrequestdelay=2147483647 is above 10000 ms; taken as 10000");
+    ::unsetenv("TESSIVANE_TRACE");
 }
 
 // Reading follows the rule of the field's kind; the start-up write that

@@ -3,14 +3,19 @@
 // the hot-key file commands, and the dialogs that hold hot-keys off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "app/remote_app.h"
 #include "hotkeys/hot_key_file.h"
+#include "platform/ini_profile.h"
 #include "platform/settings_folder.h"
 #include "protocol/key_table.h"
 #include "sim/pty_unit_server.h"
@@ -42,6 +47,21 @@ class HotKeysTest : public ::testing::Test {
     static void type(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(window->windowHandle(), key, modifiers);
     }
+    // Runs `drive` on the Preferences dialog once Setup has opened it and it
+    // has the keyboard.
+    static void whenPreferencesActive(std::function<void(PreferencesDialog&)> drive) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, drive = std::move(drive)] {
+            auto* dialog = dynamic_cast<PreferencesDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isActiveWindow()) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            drive(*dialog);
+        });
+        timer->start(10);
+    }
     bool unitReceives(std::vector<int> keys) {
         return processEventsUntil([&] { return unit.receivedKeys() == keys; });
     }
@@ -51,7 +71,8 @@ class HotKeysTest : public ::testing::Test {
     std::filesystem::path settingsFolder = settingsFolderFor(configHome.path());
     sim::SimulatedUnit unit;
     sim::PtyUnitServer server{unit};
-    RemoteApp app;
+    std::ostringstream diagnostics;  // what the program says on stderr
+    RemoteApp app{diagnostics};
 };
 
 TEST_F(HotKeysTest, TheFirstStartWritesTheDefaultFileWhoseKeysAct) {
@@ -79,32 +100,50 @@ TEST_F(HotKeysTest, AKeyTypedWhileHotKeysAreOffIsNotKeptForLater) {
     EXPECT_EQ(unit.receivedKeys(), std::vector<int>{kOne});
 }
 
-TEST_F(HotKeysTest, NoHotKeyActsWhilePreferencesIsOpenAndClosingItRestoresTheSwitch) {
+// Apply leaves the dialog open and hot-keys off: keypad digits and Backspace
+// typed into the delay field go there. Keypad 1 in the main window acts
+// again once the dialog has closed, whichever way it closes, and it reaches
+// the unit behind anything a hot-key sent before it.
+TEST_F(HotKeysTest, NoHotKeyActsWhilePreferencesIsOpenEvenAfterApply) {
     start();
-    bool driven = false;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto* dialog = dynamic_cast<PreferencesDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isActiveWindow()) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        type(dialog, Qt::Key_5, Qt::KeypadModifier);
-        QTest::qWait(200);
-        dialog->button(kPrefCancel)->click();
-        driven = true;
-    });
-    timer->start(10);
-    app.mainWindow()->triggerCommand(kCmdSetup);
-    ASSERT_TRUE(driven);
-    EXPECT_EQ(app.settings().hotkeysEnabled.get(), 1);
-    bringToFront();
-    type(app.mainWindow(), Qt::Key_1, Qt::KeypadModifier);
-    EXPECT_TRUE(unitReceives({kOne}));
-    QTest::qWait(200);
-    EXPECT_EQ(unit.receivedKeys(), std::vector<int>{kOne})
-        << "keypad 5, typed into the dialog, reached the unit once it closed";
+    const struct {
+        const char* way;
+        std::function<void(PreferencesDialog&)> close;
+    } ways[] = {
+        {"OK", [](PreferencesDialog& dialog) { dialog.button(kPrefOk)->click(); }},
+        {"Cancel", [](PreferencesDialog& dialog) { dialog.button(kPrefCancel)->click(); }},
+        {"Escape", [](PreferencesDialog& dialog) { type(&dialog, Qt::Key_Escape); }},
+        {"the close button", [](PreferencesDialog& dialog) { dialog.close(); }},
+    };
+    std::vector<int> expected;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        bool driven = false;
+        whenPreferencesActive([&](PreferencesDialog& dialog) {
+            dialog.button(kPrefApply)->click();
+            dialog.delayField()->setFocus();
+            dialog.delayField()->selectAll();
+            for (Qt::Key digit : {Qt::Key_2, Qt::Key_5, Qt::Key_0, Qt::Key_0}) {
+                type(&dialog, digit, Qt::KeypadModifier);
+            }
+            type(&dialog, Qt::Key_Backspace);
+            EXPECT_EQ(dialog.delayField()->text(), "250");
+            way.close(dialog);
+            driven = true;
+        });
+        app.mainWindow()->triggerCommand(kCmdSetup);
+        ASSERT_TRUE(driven);
+        EXPECT_EQ(app.settings().hotkeysEnabled.get(), 1);
+        bringToFront();
+        type(app.mainWindow(), Qt::Key_1, Qt::KeypadModifier);
+        expected.push_back(kOne);
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto keys = unit.receivedKeys();
+            return std::count(keys.begin(), keys.end(), kOne) ==
+                   static_cast<std::ptrdiff_t>(expected.size());
+        }));
+        EXPECT_EQ(unit.receivedKeys(), expected) << "keys typed into the dialog reached the unit";
+    }
 }
 
 TEST_F(HotKeysTest, ReloadReadsTheEditedFileAndConfirms) {
@@ -123,6 +162,39 @@ TEST_F(HotKeysTest, ReloadReadsTheEditedFileAndConfirms) {
     bringToFront();
     type(app.mainWindow(), Qt::Key_5);
     EXPECT_TRUE(unitReceives({kFive}));
+}
+
+// A file the program refuses (one larger than any profile it reads) is named
+// with its reason, and the keys in force stay: keypad 1 still presses One.
+TEST_F(HotKeysTest, ReloadOfARefusedFileSaysWhyAndKeepsTheKeysInForce) {
+    start();
+    std::filesystem::resize_file(hotkeysFile(), kLongestProfileBytes + 1);
+    QString shown;
+    MessageBoxWatcher watcher([&](QMessageBox& box) {
+        shown = box.text();
+        MessageBoxWatcher::pressOk(box);
+    });
+    app.mainWindow()->triggerCommand(kCmdReloadHotkeyFile);
+    EXPECT_EQ(shown.toStdString(), std::string(kHotkeysNotReloadedText) + "\n" +
+                                       hotkeysFile().string() + " cannot be read (File too large)");
+    bringToFront();
+    type(app.mainWindow(), Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_TRUE(unitReceives({kOne}));
+}
+
+// At start the refusal is said once on stderr, and the default keys act.
+TEST_F(HotKeysTest, AStartWithARefusedFileSaysSoOnceAndUsesTheDefaultKeys) {
+    std::filesystem::create_directories(settingsFolder);
+    std::ofstream(hotkeysFile()) << "[Keypad]\n";
+    std::filesystem::resize_file(hotkeysFile(), kLongestProfileBytes + 1);
+    start();
+    EXPECT_EQ(diagnostics.str(), "tessivane-remote: " + hotkeysFile().string() +
+                                     " cannot be read (File too large); the default hot-keys "
+                                     "are used\n");
+    type(app.mainWindow(), Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_TRUE(unitReceives({kOne}));
+    EXPECT_EQ(std::filesystem::file_size(hotkeysFile()), kLongestProfileBytes + 1)
+        << "the file the program could not read was written over";
 }
 
 TEST_F(HotKeysTest, OpenHandsTheWholePathToTheDesktopsOpener) {

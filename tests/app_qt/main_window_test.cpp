@@ -60,11 +60,14 @@ const std::vector<std::string> kExpectedMenu = {
     "    &Reload Hotkey Configuration File 40044",
     "  -",
     "  &Check for Updates 40050",
+    "  -",
+    "  &Quit 40049 Ctrl+Q",
     "&Eventide >",
     "  &Setup 40006",
     "  -",
     "  Screen Update >",
     "    Enabled 40141 [ ]",
+    "    Follow the Unit 40142 [ ]",
     "    -",
     "    Toggle All 40140",
     "    -",
@@ -172,7 +175,7 @@ TEST_F(MainWindowTest, WindowIsTheMenuBarOverTheGuiAndCannotBeResized) {
     EXPECT_EQ(window->width(), kGuiWidth);
 }
 
-// Each of the twelve flag commands inverts its own flag only, sets its check
+// Each of the thirteen flag commands inverts its own flag only, sets its check
 // mark from it and writes settings.ini; a second use inverts it back.
 TEST_F(MainWindowTest, FlagCommandsInvertTheirFlagAndWriteTheSettingsFile) {
     struct Case {
@@ -180,7 +183,8 @@ TEST_F(MainWindowTest, FlagCommandsInvertTheirFlagAndWriteTheSettingsFile) {
         Flag AppSettings::*flag;
     };
     std::vector<Case> cases = {{kCmdEnableHotkeys, &AppSettings::hotkeysEnabled},
-                               {kCmdHotkeysOnFocusOnly, &AppSettings::hotkeysOnFocusOnly}};
+                               {kCmdHotkeysOnFocusOnly, &AppSettings::hotkeysOnFocusOnly},
+                               {kCmdFollowUnit, &AppSettings::followUnit}};
     for (int group = 0; group < 10; ++group) {
         cases.push_back({kCmdFirstScreenUpdateGroup + group, kScreenUpdateFlags[group]});
     }
@@ -198,6 +202,21 @@ TEST_F(MainWindowTest, FlagCommandsInvertTheirFlagAndWriteTheSettingsFile) {
         EXPECT_EQ(savedSettings(), before) << c.id;
         EXPECT_EQ(isChecked(c.id), wasOn) << c.id;
     }
+}
+
+// Follow the Unit tells the controller, which looks at the unit at once.
+TEST_F(MainWindowTest, FollowTheUnitAsksForTheScreenAtOnce) {
+    settings.followUnit = 1;
+    open();
+    EXPECT_TRUE(isChecked(kCmdFollowUnit));
+    window->setFollowSwitchedHandler([this] { controller->followSwitched(); });
+    window->triggerCommand(kCmdFollowUnit);
+    controller->runPollWorkUntilIdle();
+    EXPECT_TRUE(port.written().empty());
+    window->triggerCommand(kCmdFollowUnit);
+    controller->runPollWorkUntilIdle();
+    EXPECT_EQ(port.written(), Bytes(kScreenRequest.begin(), kScreenRequest.end()));
+    EXPECT_EQ(savedSettings().followUnit.get(), 1);
 }
 
 TEST_F(MainWindowTest, ToggleAllClearsAllThenSetsAllWhateverTheGroupsHold) {

@@ -1,9 +1,14 @@
 // The Preferences dialog on fake audio and MIDI devices: list contents and
 // initial selections, the list commands, OK / Apply / Cancel, the delay text,
-// and the link applied on a serial line served by the simulated unit, through
-// a serial worker as in the program.
+// a typed port, and the link applied on a serial line served by the simulated
+// unit, through a serial worker as in the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -161,15 +166,19 @@ TEST_F(PreferencesDialogTest, ListsStartWithTheStoredValuesOrNoSelection) {
     EXPECT_TRUE(linkModes.empty());
 }
 
-TEST_F(PreferencesDialogTest, DelayTextIsStoredOnlyWhenWhollyASignedNumber) {
+// Whole numbers up to ten seconds, negative ones included; anything else is
+// refused with a box that says what the field takes.
+TEST_F(PreferencesDialogTest, DelayTextIsStoredOnlyWhenAWholeNumberUpToTenSeconds) {
     struct Case {
         QString text;
         std::int32_t stored;  // what the delay holds afterwards
         bool refused;
     };
     const Case cases[] = {
-        {"+25", 25, false}, {"007", 7, false}, {"-0", 0, false},        {"12.5", 0, true},
-        {"", 0, true},      {" 100", 0, true}, {"2147483648", 0, true},
+        {"+25", 25, false},      {"007", 7, false},       {"-0", 0, false},
+        {"10000", 10000, false}, {"-5", -5, false},       {"12.5", 0, true},
+        {"", 0, true},           {" 100", 0, true},       {"10001", 0, true},
+        {"2147483647", 0, true}, {"2147483648", 0, true},
     };
     // Not shown: the box's own event loop would paint the whole dialog, and
     // Qt's image conversions on its thread pool look like races to the
@@ -180,6 +189,7 @@ TEST_F(PreferencesDialogTest, DelayTextIsStoredOnlyWhenWhollyASignedNumber) {
     std::vector<QMessageBox*> shown;
     MessageBoxWatcher watcher([&](QMessageBox& box) {
         EXPECT_EQ(box.text(), "Invalid Screen Request Delay!");
+        EXPECT_EQ(box.informativeText(), "Enter a whole number of milliseconds up to 10000.");
         EXPECT_EQ(box.windowTitle(), "Brindlewick's Tessivane Remote");
         EXPECT_EQ(box.icon(), QMessageBox::Critical);
         shown.push_back(&box);
@@ -220,16 +230,93 @@ TEST_F(PreferencesDialogTest, SerialApplyOpensThePortAndKeepsTheDialogOpen) {
     choose(dialog->list(kPrefMode), "SERIAL");
     choose(dialog->list(kPrefBaudRate), "57600");
     EXPECT_EQ(settings.baudRate, "57600");
-    EXPECT_EQ(settings.hotkeysEnabled.get(), 1);  // restored by the first Apply
     dialog->button(kPrefApply)->click();
     EXPECT_EQ(settings.serialPort, server.slavePath());
     EXPECT_EQ(linkModes.back(), LinkMode::Serial);
     EXPECT_EQ(serialOpens, 1);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(settings.hotkeysEnabled.get(), 1);
+    EXPECT_EQ(settings.hotkeysEnabled.get(), 0) << "held while the dialog is open";
     // The worker opens the port a moment after the click.
     EXPECT_TRUE(processEventsUntil([&] { return port.isOpen(); }));
     EXPECT_TRUE(boxes.texts().empty());
+}
+
+// A typed port is taken when it could be a serial line: a character device
+// wherever it is, or a path under /dev whose adapter is not plugged in now.
+// Anything else is refused with one line, and the port in use stays.
+TEST_F(PreferencesDialogTest, TypedPortIsTakenOnlyWhenItCouldBeASerialLine) {
+    ScratchFolder scratch;
+    const std::string link = (scratch.path() / "my-unit").string();
+    std::filesystem::create_symlink("/dev/null", link);
+    const std::string file = (scratch.path() / "notes.txt").string();
+    std::ofstream(file) << "not a device\n";
+    const std::string byId = "/dev/serial/by-id/usb-Brindlewick_Not_Plugged_In-if00-port0";
+    struct Case {
+        std::string typed;
+        std::string port;  // afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {link, link, false},
+        {byId, byId, false},
+        {"ttyUSB7", "ttyUSB7", false},  // a name is relative to /dev
+        {"", "/dev/ttyS0", false},      // nothing chosen
+        {file, "/dev/ttyS0", true},
+        {scratch.path().string(), "/dev/ttyS0", true},
+        {"/dev", "/dev/ttyS0", true},
+        {"/nowhere/ttyUSB0", "/dev/ttyS0", true},
+        {"/dev/../nowhere/ttyUSB0", "/dev/ttyS0", true},
+    };
+    settings.mode = "SERIAL";
+    settings.serialPort = "/dev/ttyS0";
+    auto dialog = makeDialog(false);  // not shown: see the delay's test
+    QComboBox* port = dialog->list(kPrefPort);
+    ASSERT_TRUE(port->isEditable());
+    QStringList shown;
+    MessageBoxWatcher watcher([&](QMessageBox& box) {
+        shown << box.text();
+        MessageBoxWatcher::pressOk(box);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        settings.serialPort = "/dev/ttyS0";
+        shown.clear();
+        port->setEditText(QString::fromStdString(c.typed));
+        const int opensBefore = serialOpens;
+        dialog->button(kPrefApply)->click();
+        EXPECT_EQ(settings.serialPort, c.port);
+        EXPECT_EQ(serialOpens, opensBefore + 1);
+        if (c.refused) {
+            EXPECT_EQ(shown, QStringList{
+                                 QString::fromStdString("\"" + c.typed +
+                                                        "\" is not a serial device; the port stays "
+                                                        "/dev/ttyS0.")});
+            EXPECT_EQ(port->currentText(), "/dev/ttyS0") << "the dialog shows the port kept";
+        } else {
+            EXPECT_EQ(shown, QStringList{});
+        }
+    }
+}
+
+// By-id names are longer than the list is wide and differ only at their end:
+// each is whole in its tooltip and in the open list.
+TEST_F(PreferencesDialogTest, PortListShowsEveryNameWhole) {
+    serialPorts = {"/dev/ttyS0", "/dev/serial/by-id/usb-Brindlewick_H8000_Cable_0001-if00-port0"};
+    settings.serialPort = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    auto dialog = makeDialog();
+    QComboBox* port = dialog->list(kPrefPort);
+    ASSERT_EQ(port->count(), 3);
+    int widest = 0;
+    for (int index = 0; index < port->count(); ++index) {
+        EXPECT_EQ(port->itemData(index, Qt::ToolTipRole).toString(), port->itemText(index));
+        widest =
+            std::max(widest, port->view()->fontMetrics().horizontalAdvance(port->itemText(index)));
+    }
+    EXPECT_LT(port->width(), widest) << "the list is narrow: nothing to show";
+    port->showPopup();
+    ASSERT_TRUE(processEventsUntil([&] { return port->view()->isVisible(); }));
+    EXPECT_GE(port->view()->viewport()->width(), widest);
+    port->hidePopup();
 }
 
 TEST_F(PreferencesDialogTest, CancelAfterAMidiPortChangeRestoresTheStoredNames) {

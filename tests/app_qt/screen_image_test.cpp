@@ -5,6 +5,7 @@
 // X server, on the xcb platform under Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -108,7 +109,12 @@ class ScreenImageTest : public ::testing::Test {
     // The unit shows its program page, and the window mirrors it.
     void mirrorUnitScreen() {
         app.controller()->press(kProgram);
-        ASSERT_TRUE(processEventsUntil([&] { return sim::showsText(unit.screen(), "PROGRAM"); }));
+        // Not the page's text: the first page's soft keys say PROGRAMS, and
+        // the start's own screen request may bring that page first.
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto keys = unit.receivedKeys();
+            return std::find(keys.begin(), keys.end(), kProgram) != keys.end();
+        }));
         app.controller()->scheduleScreenRequest(0);
         ASSERT_TRUE(processEventsUntil([&] {
             const auto image = display().currentImage();

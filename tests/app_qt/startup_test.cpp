@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QProcess>
 
 #include "app/remote_app.h"
@@ -137,6 +139,44 @@ TEST_F(StartupTest, ClosingTheWindowEndsTheLoopWithoutWritingSettings) {
     EXPECT_EQ(app.mainWindow(), nullptr);
     EXPECT_EQ(app.panel(), nullptr);
     EXPECT_EQ(fileText(settingsFile()), written);
+}
+
+// File > Quit, from its menu item or as Ctrl+Q typed into the window, ends
+// the program as closing the window does.
+TEST_F(StartupTest, QuitEndsTheLoopAsClosingTheWindowDoes) {
+    const struct {
+        const char* way;
+        std::function<void(MainWindow&)> quit;
+    } ways[] = {
+        {"the menu item", [](MainWindow& window) { window.action(kCmdQuit)->trigger(); }},
+        {"Ctrl+Q",
+         [](MainWindow& window) {
+             QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        RemoteApp app;
+        ASSERT_TRUE(app.startWithUserSettings());
+        MainWindow& window = *app.mainWindow();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const std::string written = fileText(settingsFile());
+        QTimer::singleShot(0, [&] { way.quit(window); });
+        // Ends a loop the command left running, so that the failure shows.
+        bool stillRunning = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stillRunning = true;
+            app.requestQuit();
+        });
+        guard.start(15000);
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_FALSE(stillRunning);
+        EXPECT_EQ(app.mainWindow(), nullptr);
+        EXPECT_EQ(fileText(settingsFile()), written);
+    }
 }
 
 TEST_F(StartupTest, DemoRunsOnTheSimulatedUnitWithoutTouchingTheSettingsFolder) {

@@ -76,7 +76,7 @@ TEST_F(CliSession, ScreenWritesTheUnitsImageAsPngAndAscii) {
     ASSERT_EQ(image->width, 240);
     ASSERT_EQ(image->height, 64);
     const MonoBitmap screen = unit.screen();
-    ASSERT_TRUE(sim::showsText(screen, "PROGRAM"));
+    ASSERT_TRUE(sim::showsText(screen, "THEMES"));  // the program page, not the first
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 240; ++x) {
             const bool white = screen.isWhite(x, y);
@@ -93,7 +93,7 @@ TEST_F(CliSession, ScreenTextIsTheUnitsScreenInBraille) {
     ASSERT_EQ(run({"press", "Program"}), 0);
     ASSERT_EQ(run({"screen", "--text"}), 0) << err.str();
     const MonoBitmap screen = unit.screen();
-    ASSERT_TRUE(sim::showsText(screen, "PROGRAM"));
+    ASSERT_TRUE(sim::showsText(screen, "THEMES"));  // the program page, not the first
     Bitmap shown(240, 64);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 240; ++x) {

@@ -92,7 +92,7 @@ TEST_F(PtyUnitServerTest, KeyAndScreenRequestOverTheLine) {
     ASSERT_TRUE(client.writeAll(keyMessage("Program")));
     expectDumpOfScreen(client);
     EXPECT_THAT(unit.receivedKeys(), testing::ElementsAre(kProgram));
-    EXPECT_TRUE(showsText(unit.screen(), "PROGRAM"));
+    EXPECT_TRUE(showsText(unit.screen(), "THEMES"));  // the program page's own label
 }
 
 TEST_F(PtyUnitServerTest, ServesAgainAfterTheClientClosesAndReopens) {
