@@ -12,7 +12,6 @@ here=$(dirname "$0")
 # shellcheck source=tests/e2e/xvfb_support.sh
 . "$here/xvfb_support.sh"
 
-focus() { xdotool windowfocus --sync "$1"; }
 # The main window and the boxes all carry the program's name.
 named_windows() { xdotool search --onlyvisible --name "^Brindlewick's Tessivane Remote\$" 2>/dev/null; }
 window_count() { named_windows | wc -l; }
@@ -33,21 +32,6 @@ the_box() {
 main_window_alone() { count_is 1 && [ "$(width_of "$(named_windows)")" -eq 397 ]; }
 press_ok() {  # press_ok BOX: the box's default button
     focus "$1" && xdotool key Return
-}
-dialog=""
-find_dialog() {
-    dialog=$(xdotool search --onlyvisible --name '^Program Change$' 2>/dev/null | head -n 1)
-    [ -n "$dialog" ]
-}
-open_program_change() {
-    local attempt
-    for attempt in 1 2 3; do
-        focus "$window"
-        xdotool key alt+e sleep 0.3 key p
-        wait_until 5 find_dialog && return 0
-        xdotool key Escape Escape
-    done
-    return 1
 }
 list_windows() {
     local id
@@ -71,7 +55,7 @@ sleep 1
 check "and no box about the same port follows the start's" main_window_alone || list_windows
 window=$(named_windows)
 
-check "Alt+E, P opens the Program Change dialog" open_program_change
+check "Alt+E, P opens the Program Change dialog" open_eventide_item p '^Program Change$'
 focus "$dialog"
 xdotool key --delay 50 5 Tab space
 check "GO brings one box" wait_until 10 count_is 2 || list_windows

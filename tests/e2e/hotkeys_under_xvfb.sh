@@ -21,8 +21,6 @@ trap 'stop "$other_pid"; cleanup' EXIT
 export XDG_CONFIG_HOME="$work/config"
 folder="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote"
 
-# Without a window manager nothing is focused by itself.
-focus() { xdotool windowfocus --sync "$1"; }
 # Types KEYS... (xdotool key names) into whatever window has the focus, then
 # checks that the unit received exactly EXPECTED (key names, one per line).
 types_and_sends() {  # types_and_sends EXPECTED KEYS...

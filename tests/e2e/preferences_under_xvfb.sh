@@ -26,13 +26,6 @@ links_opened_is() { [ "$(links_opened)" = "$1" ]; }
 export XDG_CONFIG_HOME="$work/config"
 settings="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote/settings.ini"
 
-# Without a window manager nothing is focused by itself.
-focus() { xdotool windowfocus --sync "$1"; }
-dialog=""
-find_dialog() {
-    dialog=$(xdotool search --onlyvisible --name '^Preferences$' 2>/dev/null | head -n 1)
-    [ -n "$dialog" ]
-}
 dialog_gone() { ! xdotool search --onlyvisible --name '^Preferences$' >/dev/null 2>&1; }
 received_keys() { grep '^key ' "$work/sim.log" | sed 's/^key //'; }
 more_keys_than() { [ "$(key_lines)" -gt "$1" ]; }
@@ -42,18 +35,6 @@ click_in_dialog() {  # click_in_dialog X Y
     local X Y WIDTH HEIGHT WINDOW SCREEN
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     xdotool mousemove $((X + WIDTH * $1 / 429)) $((Y + HEIGHT * $2 / 248)) click 1
-}
-# Alt+E opens the Eventide menu and S its Setup item; an S that arrives
-# before the menu is up does nothing, and the keys are typed again.
-open_preferences() {
-    local attempt
-    for attempt in 1 2 3; do
-        focus "$window"
-        xdotool key alt+e sleep 0.3 key s
-        wait_until 5 find_dialog && return 0
-        xdotool key Escape Escape
-    done
-    return 1
 }
 # Presses keypad 5 in the main window and waits for the unit to hear of it:
 # whatever the unit received before it is known by then.
@@ -74,7 +55,7 @@ check "the remote's window opens" test -n "$window"
 check "hot-keys act before Setup: keypad 5 presses Five" keypad_five_reaches_the_unit
 keys_before_setup=$(key_lines)
 
-check "Alt+E, S opens Preferences" open_preferences
+check "Alt+E, S opens Preferences" open_eventide_item s '^Preferences$'
 focus "$dialog"
 links_at_setup=$(links_opened)
 # Apply is at (258, 228) and 50 x 14; the delay field at (300, 198) and 30 x 14.

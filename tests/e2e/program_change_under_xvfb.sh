@@ -14,13 +14,6 @@ here=$(dirname "$0")
 # shellcheck source=tests/e2e/xvfb_support.sh
 . "$here/xvfb_support.sh"
 
-# Without a window manager nothing is focused by itself.
-focus() { xdotool windowfocus --sync "$1"; }
-dialog=""
-find_dialog() {
-    dialog=$(xdotool search --onlyvisible --name '^Program Change$' 2>/dev/null | head -n 1)
-    [ -n "$dialog" ]
-}
 # The unit's log after the start's screen request: keys by name, screen
 # requests as "request".
 from_start() { grep -E '^(key |screen request$)' "$work/sim.log"; }
@@ -44,20 +37,7 @@ check "the start asks for the screen" wait_until 10 only_the_start_request
 sleep 0.5
 check "and nothing else reaches the unit before the program change" only_the_start_request
 
-# Alt+E opens the Eventide menu and P its Program Change item. A P that
-# arrives before the menu is up goes to the window, where it does nothing:
-# the menu is closed and the keys typed again.
-open_program_change() {
-    local attempt
-    for attempt in 1 2 3; do
-        focus "$window"
-        xdotool key alt+e sleep 0.3 key p
-        wait_until 5 find_dialog && return 0
-        xdotool key Escape Escape
-    done
-    return 1
-}
-check "Alt+E, P opens the Program Change dialog" open_program_change
+check "Alt+E, P opens the Program Change dialog" open_eventide_item p '^Program Change$'
 focus "$dialog"
 # The number field has the focus; Tab moves it to GO and the space bar presses it.
 xdotool key --delay 50 4 2 Tab space

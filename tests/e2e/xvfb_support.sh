@@ -89,6 +89,27 @@ start_remote() {
     done
     return 1
 }
+# Without a window manager nothing is focused by itself.
+focus() { xdotool windowfocus --sync "$1"; }
+# open_eventide_item KEY NAME: Alt+E and KEY in the main window open an item
+# of the Eventide menu; sets $dialog to the window named NAME (a pattern). A
+# KEY that arrives before the menu is up does nothing: the menu is closed and
+# the keys typed again.
+dialog=""
+open_eventide_item() {
+    local key="$1" name="$2" attempt
+    find_named() {
+        dialog=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+        [ -n "$dialog" ]
+    }
+    for attempt in 1 2 3; do
+        focus "$window"
+        xdotool key alt+e sleep 0.3 key "$key"
+        wait_until 5 find_named && return 0
+        xdotool key Escape Escape
+    done
+    return 1
+}
 find_window() {
     window=$(xdotool search --onlyvisible --name "Brindlewick's Tessivane Remote" 2>/dev/null | head -n 1)
     [ -n "$window" ]
