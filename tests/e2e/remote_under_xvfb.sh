@@ -113,11 +113,12 @@ for ending in close SIGTERM; do
     remote_pid=""
 done
 
-# The longest screen request delay a user can type: a Program press waits it
-# on the poll thread, and shutdown does not.
+# The longest screen request delay the program takes (10 s; a larger stored
+# value is taken as that): a Program press waits it on the poll thread, and
+# shutdown does not.
 stop "$sim_pid"
 start_sim
-screen_request_delay=2147483647
+screen_request_delay=10000
 start_remote
 unset screen_request_delay
 panel_origin 440
