@@ -82,6 +82,9 @@ TEST_F(HotKeysTest, TheFirstStartWritesTheDefaultFileWhoseKeysAct) {
 
     type(app.mainWindow(), Qt::Key_5);  // the main row's 5 is no hot-key
     type(app.mainWindow(), Qt::Key_5, Qt::KeypadModifier);
+    // Two keys down within one pass of the poller go out in its table's
+    // order, not the typing's: the first is let through before the second.
+    EXPECT_TRUE(unitReceives({kFive}));
     type(app.mainWindow(), Qt::Key_Return);
     EXPECT_TRUE(unitReceives({kFive, kSelect}));
     QTest::qWait(200);
