@@ -17,7 +17,9 @@ std::optional<LinkIdentity> linkIdentity(const std::string& path) {
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) {
         return std::nullopt;
     }
-    return LinkIdentity{status.st_dev, status.st_ino,
+    const std::int64_t changedNs =
+        std::int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec;
+    return LinkIdentity{status.st_dev, status.st_ino, changedNs,
                         std::string(target, static_cast<std::size_t>(length))};
 }
 

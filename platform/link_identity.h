@@ -7,14 +7,19 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace tessivane {
 
+// A link removed and made again may get the freed inode back and the same
+// target (a pseudo-terminal's number is reused too); its change time tells it
+// from the old one.
 struct LinkIdentity {
     dev_t device = 0;
     ino_t inode = 0;
+    std::int64_t changedNs = 0;  // the link's own change time, in ns
     std::string target;
 
     bool operator==(const LinkIdentity&) const = default;
