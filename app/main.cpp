@@ -1,6 +1,8 @@
 // tessivane-remote: the remote's window.
 #include <iostream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -20,6 +22,19 @@ namespace {
 constexpr const char* kProgram = "tessivane-remote";
 constexpr const char* kVersion = "1.2.1";
 
+// Finding the icon in the theme takes longer than a frame, and the window
+// is more use on screen than its icon: the icon follows the first frame.
+void iconAfterFirstFrame(QWidget& panel) {
+    auto watch = std::make_shared<QObject*>(nullptr);
+    *watch = new tessivane::PaintWatch(panel, [watch](const QRect&) {
+        if (*watch == nullptr) {
+            return;
+        }
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TESSIVANE_APP_ID)));
+        std::exchange(*watch, nullptr)->deleteLater();
+    });
+}
+
 int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
               tessivane::TrafficLog* traffic) {
     QApplication application(argc, argv);
@@ -27,7 +42,6 @@ int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
     // compositors match windows to entries by this name, and under X11 the
     // window carries the icon itself.
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSIVANE_APP_ID));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TESSIVANE_APP_ID)));
     // The main window ends the program itself; boxes shown before it must not.
     QApplication::setQuitOnLastWindowClosed(false);
     tessivane::RemoteApp remote;
@@ -39,6 +53,7 @@ int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
     } else if (!remote.startWithUserSettings()) {
         return 1;
     }
+    iconAfterFirstFrame(remote.mainWindow()->panel());
     if (tessivane::firstFrameReportWanted()) {
         tessivane::PanelWidget& panel = remote.mainWindow()->panel();
         tessivane::reportFirstFrame(

@@ -20,14 +20,18 @@ MidiSetup::MidiSetup(AppSettings& settings, std::function<void()> saveSettings)
     : settings_(settings), saveSettings_(std::move(saveSettings)) {}
 
 MidiSetup::~MidiSetup() {
+    outputWay_.attach(nullptr);
     closePorts();
 }
 
 bool MidiSetup::openMidiClients(MidiClients clients, MidiInput::Handler handler) {
-    input_ = std::move(clients.input);
-    output_ = std::move(clients.output);
-    if (input_) {
+    if (!input_ && clients.input) {
+        input_ = std::move(clients.input);
         input_->setHandler(std::move(handler));
+    }
+    if (!output_ && clients.output) {
+        output_ = std::move(clients.output);
+        outputWay_.attach(output_.get());
     }
     return hasMidiObjects();
 }

@@ -3,6 +3,7 @@
 // the GUI thread; the input handler runs on the MIDI library's thread.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,27 @@ inline constexpr const char* kMidiPortOff = "off";
 inline constexpr const char* kMidiInputPortName = "RtMidi Input";
 inline constexpr const char* kMidiOutputPortName = "RtMidi Output";
 
+// The controller's way to the MIDI output, there before the output is: MIDI
+// opens on first use, which may come after the controller exists. Sends
+// nothing until then, as the output sends nothing without an open port.
+class MidiOutputWay final : public SysexOut, public MidiMessageOut {
+  public:
+    void attach(MidiOutput* output) { output_.store(output); }
+    void sendSysex(const std::uint8_t* data, std::size_t size) override {
+        if (MidiOutput* output = output_.load()) {
+            output->sendSysex(data, size);
+        }
+    }
+    void sendMessage(const std::uint8_t* bytes, std::size_t size) override {
+        if (MidiOutput* output = output_.load()) {
+            output->sendMessage(bytes, size);
+        }
+    }
+
+  private:
+    std::atomic<MidiOutput*> output_{nullptr};
+};
+
 class MidiSetup {
   public:
     // `saveSettings` writes settings.ini; it runs when a stored port name is
@@ -25,8 +47,9 @@ class MidiSetup {
     MidiSetup(const MidiSetup&) = delete;
     MidiSetup& operator=(const MidiSetup&) = delete;
 
-    // Takes the MIDI objects over (either may be absent) and installs the
-    // input handler. False when either object is absent.
+    // Takes over the objects it has not got yet (either may be absent; one it
+    // has stays, since the controller may be sending through it) and installs
+    // the input handler on a new input. False when either object is absent.
     bool openMidiClients(MidiClients clients, MidiInput::Handler handler);
     // "off" followed by the names of the ports present now, for each side.
     // Nothing changes while an object is absent.
@@ -46,6 +69,8 @@ class MidiSetup {
     MidiOutput* output() const { return output_.get(); }
     const std::vector<std::string>& midiInputPortNames() const { return inputPortNames_; }
     const std::vector<std::string>& midiOutputPortNames() const { return outputPortNames_; }
+    // The output as the controller sends to it, whether or not it exists yet.
+    MidiOutputWay& outputWay() { return outputWay_; }
 
   private:
     bool selectPort(MidiPorts* ports, LongText& storedName, const char* localName);
@@ -54,6 +79,7 @@ class MidiSetup {
     std::function<void()> saveSettings_;
     std::unique_ptr<MidiInput> input_;
     std::unique_ptr<MidiOutput> output_;
+    MidiOutputWay outputWay_;  // refers to output_ once it exists
     std::vector<std::string> inputPortNames_;
     std::vector<std::string> outputPortNames_;
 };

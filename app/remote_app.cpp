@@ -12,9 +12,9 @@
 #include "app/settings_store.h"
 #include "controller/serial_link.h"
 #include "gui/gui_scale_file.h"
+#include "platform/audio_driver_names.h"
 #include "platform/debug_trace.h"
-#include "platform/rtaudio_backend.h"
-#include "platform/rtmidi_ports.h"
+#include "platform/loaded_backends.h"
 #include "platform/settings_folder.h"
 #include "protocol/program_change.h"
 #include "sim/pty_unit_server.h"
@@ -33,9 +33,16 @@ bool openWithDesktop(const std::filesystem::path& path) {
 MidiClients openMidiClientsByEnvironment() {
     const char* name = std::getenv(kMidiClientVariable);
     if (name == nullptr || *name == '\0') {
-        return openRtMidiClients();
+        return openLoadedMidiClients(kRtMidiInputClientName, kRtMidiOutputClientName);
     }
-    return openRtMidiClients(std::string(name) + "-in", std::string(name) + "-out");
+    return openLoadedMidiClients(std::string(name) + "-in", std::string(name) + "-out");
+}
+
+// The link goes over MIDI, or the user has chosen a port: the MIDI thru
+// passes what comes in on to the output whatever the link.
+bool midiUsedAtStart(LinkMode mode, const AppSettings& settings) {
+    return mode == LinkMode::Sysex || settings.midiInDevice != kMidiPortOff ||
+           settings.midiOutDevice != kMidiPortOff;
 }
 
 }  // namespace
@@ -55,7 +62,7 @@ RemoteApp::RemoteApp(std::ostream& diagnostics)
                               controller_->midiLinkBack();
                           }
                       }}),
-      audioSetup_(settings_, makeRtAudioBackend),
+      audioSetup_(settings_, makeLoadedAudioBackend),
       hotKeys_(settings_),
       fileOpener_(openWithDesktop) {}
 
@@ -164,18 +171,20 @@ void RemoteApp::saveSettings() {
 // The MIDI input handler is in place before the controller exists, and the
 // ports open only once it does: the receiver drops what comes before it has a
 // target. The program runs on without MIDI objects (the library said why).
+// Neither MIDI nor audio opens at a start that does not use it: their
+// libraries load when the link, the pass-through or the Preferences need them.
 void RemoteApp::initializeDevicesAndController() {
-    audioSetup_.createAudioApi();
-    audioSetup_.listAudioDevices();
+    if (settings_.disableOutput == 0) {
+        openAudio();
+    }
     midiInput_ =
         std::make_unique<MidiInputHandOver>([this](const std::uint8_t* bytes, std::size_t size) {
             midiReceiver_.receive(bytes, size);
         });
-    midiSetup_.openMidiClients(openMidiClientsByEnvironment(),
-                               [this](double, const std::uint8_t* bytes, std::size_t size) {
-                                   midiInput_->push(bytes, size);
-                               });
-    midiSetup_.listMidiPorts();
+    const bool midiNow = midiUsedAtStart(linkMode_, settings_);
+    if (midiNow) {
+        openMidi();
+    }
     logLink();
     PanelActions actions;
     actions.press = [this](int key) {
@@ -204,8 +213,8 @@ void RemoteApp::initializeDevicesAndController() {
     ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
     deps.targets = panel_->targets();
     deps.linkMode = linkMode_;
-    deps.sysexOut = midiSetup_.output();
-    deps.midiOut = midiSetup_.output();
+    deps.sysexOut = &midiSetup_.outputWay();
+    deps.midiOut = &midiSetup_.outputWay();
     deps.pollHotKeys = hotKeys_.pollHook();
     deps.deviceWatch = &deviceWatch_;
     deps.serialOpenFailure = serialOpenFailure_;
@@ -220,9 +229,9 @@ void RemoteApp::initializeDevicesAndController() {
         });
     });
     midiReceiver_.setTarget(controller_.get());
-    midiSetup_.selectMidiInput();
-    midiSetup_.selectMidiOutput();
-    controller_->setMidiInputName(settings_.midiInDevice.str());
+    if (midiNow) {
+        selectMidiPorts();
+    }
     // The mirror shows the unit from the start, not a prompt to double-click;
     // a port that did not open has had its box already.
     if (linkMode_ != LinkMode::Serial || serialPort_.isOpen()) {
@@ -232,6 +241,33 @@ void RemoteApp::initializeDevicesAndController() {
     if (settings_.disableOutput == 0) {
         audioSetup_.restartAudio();
     }
+}
+
+// Again after a start, or a Preferences, that found no MIDI system: one may
+// have started since.
+void RemoteApp::openMidi() {
+    if (midiSetup_.hasMidiObjects()) {
+        return;
+    }
+    midiSetup_.openMidiClients(openMidiClientsByEnvironment(),
+                               [this](double, const std::uint8_t* bytes, std::size_t size) {
+                                   midiInput_->push(bytes, size);
+                               });
+    midiSetup_.listMidiPorts();
+}
+
+void RemoteApp::selectMidiPorts() {
+    midiSetup_.selectMidiInput();
+    midiSetup_.selectMidiOutput();
+    controller_->setMidiInputName(settings_.midiInDevice.str());
+}
+
+void RemoteApp::openAudio() {
+    if (audioSetup_.backend() != nullptr) {
+        return;
+    }
+    audioSetup_.createAudioApi();
+    audioSetup_.listAudioDevices();
 }
 
 void RemoteApp::logLink() {
@@ -259,8 +295,18 @@ void RemoteApp::openMainWindow() {
 }
 
 PreferencesContext RemoteApp::preferencesContext() {
+    // The dialog lists the devices present now.
+    openAudio();
+    if (midiSetup_.hasMidiObjects()) {
+        midiSetup_.listMidiPorts();
+    } else {
+        openMidi();
+        if (midiSetup_.hasMidiObjects()) {
+            selectMidiPorts();
+        }
+    }
     PreferencesContext context(settings_, audioSetup_, midiSetup_, hotKeySuspension_);
-    context.driverNames = rtAudioDriverNames();
+    context.driverNames = audioDriverNames();
     context.serialPorts = listSerialPorts(serialFolders_);
     // The serial port's name is known only when the link opens.
     context.setLinkMode = [this](LinkMode mode) {

@@ -125,6 +125,10 @@ class RemoteApp {
     // and the controller keeps it for the boxes of later sends.
     void openSerialLinkAtStart(const AppSettings& settings);
     void initializeDevicesAndController();
+    void openMidi();
+    // Opens the ports named in the settings; after the controller exists.
+    void selectMidiPorts();
+    void openAudio();
     void openMainWindow();
     void saveSettings();
     void logLink();

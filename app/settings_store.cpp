@@ -292,10 +292,17 @@ bool writeSettingsFile(const AppSettings& settings, const std::filesystem::path&
     if (!profile) {
         return false;
     }
+    // A file that already says all this is not touched: a start writes
+    // nothing unless the file is new or a key is missing.
+    const std::string before = profile->text();
     Writer out(*profile);
     writeFirstKeys(out, settings);
     writeScreenUpdate(out, settings);
     writeLaterKeys(out, settings);
+    std::error_code error;
+    if (profile->text() == before && std::filesystem::exists(path, error)) {
+        return true;
+    }
     return profile->save(path);
 }
 

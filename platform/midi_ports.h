@@ -15,6 +15,10 @@
 
 namespace tessivane {
 
+// The names other MIDI programs see for our two clients.
+inline constexpr const char* kRtMidiInputClientName = "RtMidi Input Client";
+inline constexpr const char* kRtMidiOutputClientName = "RtMidi Output Client";
+
 class MidiPorts {
   public:
     virtual ~MidiPorts() = default;

@@ -2,27 +2,14 @@
 
 #include <RtAudio.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+
+#include "platform/audio_driver_names.h"
 
 namespace tessivane {
 
 namespace {
-
-// A pulse server listens on PULSE_SERVER or on the user's runtime socket;
-// RtAudio's pulse API reports a device even without one.
-bool pulseServerRuns() {
-    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') {
-        return true;
-    }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') {
-        return false;
-    }
-    std::error_code error;
-    return std::filesystem::is_socket(std::filesystem::path(runtime) / "pulse" / "native", error);
-}
 
 // Without a sound card ALSA has nothing to offer, and asking it anyway fills
 // stderr with alsa-lib's complaints about a missing card 0.
@@ -162,10 +149,6 @@ class RtAudioBackend : public AudioBackend {
 };
 
 }  // namespace
-
-std::vector<std::string> rtAudioDriverNames() {
-    return {defaultApi() == RtAudio::LINUX_PULSE ? "PulseAudio" : "ALSA", "JACK"};
-}
 
 std::unique_ptr<AudioBackend> makeRtAudioBackend(int driverIndex) {
     return std::make_unique<RtAudioBackend>(driverIndex == 1 ? RtAudio::UNIX_JACK : defaultApi());

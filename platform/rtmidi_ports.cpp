@@ -1,6 +1,7 @@
 #include "platform/rtmidi_ports.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <cstdio>
 #include <mutex>
@@ -9,18 +10,66 @@ namespace tessivane {
 
 namespace {
 
-// RtMidi's default API is ALSA on Linux, whose constructor throws when the
-// machine has no sequencer; JACK is the one other API it is built with here.
+// One object of `api`, or nothing when that MIDI system will not start.
 template <class Client, class... Args>
-std::unique_ptr<Client> createClient(const Args&... args) {
-    for (const RtMidi::Api api : {RtMidi::UNSPECIFIED, RtMidi::UNIX_JACK}) {
-        try {
-            return std::make_unique<Client>(api, args...);
-        } catch (const RtMidiError& error) {
-            error.printMessage();
-        }
+std::unique_ptr<Client> createClient(RtMidi::Api api, const Args&... args) {
+    try {
+        return std::make_unique<Client>(api, args...);
+    } catch (const RtMidiError& error) {
+        error.printMessage();
     }
     return nullptr;
+}
+
+// RtMidi's JACK objects come into being without a server and then knock on
+// its door again at every call. One client of our own asks once; it finds
+// PipeWire's JACK as well as a JACK server, which has a socket to look for.
+bool jackServerAnswers() {
+    jack_client_t* client = jack_client_open("tessivane-probe", JackNoStartServer, nullptr);
+    if (client == nullptr) {
+        return false;
+    }
+    jack_client_close(client);
+    return true;
+}
+
+unsigned portCountOf(RtMidi& midi) {
+    try {
+        return midi.getPortCount();
+    } catch (const RtMidiError& error) {
+        error.printMessage();
+    }
+    return 0;
+}
+
+// RtMidi's own choice opens every API it has for every object. Here each MIDI
+// system is asked once, on the input: ALSA where the machine has a sequencer
+// (there is none on many machines), else JACK. As with RtMidi's choice, a
+// system with ports wins over one without. The output follows the input.
+struct ChosenInput {
+    std::unique_ptr<RtMidiIn> in;
+    RtMidi::Api api = RtMidi::UNSPECIFIED;
+};
+
+ChosenInput chooseMidiSystem(const std::string& clientName) {
+    ChosenInput chosen;
+    for (const RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+        if (api == RtMidi::UNIX_JACK && !jackServerAnswers()) {
+            continue;
+        }
+        auto in = createClient<RtMidiIn>(api, clientName, kMidiInputQueueSize);
+        if (!in) {
+            continue;
+        }
+        const bool hasPorts = portCountOf(*in) > 0;
+        if (!chosen.in || hasPorts) {
+            chosen = {std::move(in), api};
+        }
+        if (hasPorts) {
+            break;
+        }
+    }
+    return chosen;
 }
 
 std::vector<std::string> portNamesOf(RtMidi& midi) {
@@ -62,12 +111,14 @@ class RtMidiInput final : public MidiInput {
     // hands it this object through memory of its own that no checker sees:
     // so the object is whole before the client is made, and the thread's
     // start orders the two. Nothing when no client can be made.
-    static std::unique_ptr<RtMidiInput> create(const std::string& clientName) {
+    static std::unique_ptr<RtMidiInput> create(const std::string& clientName, RtMidi::Api& api) {
         auto input = std::unique_ptr<RtMidiInput>(new RtMidiInput);
-        input->in_ = createClient<RtMidiIn>(clientName, kMidiInputQueueSize);
-        if (!input->in_) {
+        ChosenInput chosen = chooseMidiSystem(clientName);
+        if (!chosen.in) {
             return nullptr;
         }
+        input->in_ = std::move(chosen.in);
+        api = chosen.api;
         input->in_->setCallback(&RtMidiInput::deliver, input.get());
         input->in_->ignoreTypes(false, true, true);
         return input;
@@ -165,8 +216,12 @@ class RtMidiOutput final : public MidiOutput {
 MidiClients openRtMidiClients(const std::string& inputClientName,
                               const std::string& outputClientName) {
     MidiClients clients;
-    clients.input = RtMidiInput::create(inputClientName);
-    if (auto out = createClient<RtMidiOut>(outputClientName)) {
+    RtMidi::Api api = RtMidi::UNSPECIFIED;
+    clients.input = RtMidiInput::create(inputClientName, api);
+    if (!clients.input) {
+        return clients;  // no MIDI system started: the output would find none either
+    }
+    if (auto out = createClient<RtMidiOut>(api, outputClientName)) {
         clients.output = std::make_unique<RtMidiOutput>(std::move(out));
     }
     return clients;

@@ -1,5 +1,5 @@
-// The MIDI input and output on RtMidi: the system's default MIDI API, or JACK
-// where the default cannot start (there is no ALSA sequencer on many machines).
+// The MIDI input and output on RtMidi: ALSA where the machine has a sequencer,
+// else JACK (or PipeWire's JACK); a system with ports wins over one without.
 #pragma once
 
 #include <string>
@@ -8,8 +8,6 @@
 
 namespace tessivane {
 
-inline constexpr const char* kRtMidiInputClientName = "RtMidi Input Client";
-inline constexpr const char* kRtMidiOutputClientName = "RtMidi Output Client";
 inline constexpr unsigned kMidiInputQueueSize = 100;
 
 // Either object is absent when no MIDI API would start for it; the library has

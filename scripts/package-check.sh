@@ -17,6 +17,8 @@ build_dir="${1:-build}"
 package=tessivane-remote
 app_id=example.brindlewick.TessivaneRemote
 programs=(tessivane-remote tessivane-cli tessivane-unit-sim)
+# The window program loads these when MIDI or audio is first used.
+modules=(tessivane-midi.so tessivane-audio.so)
 icon_sizes=(16 22 24 32 48 64 128 256)
 started=$SECONDS
 
@@ -54,7 +56,8 @@ step "building the programs in $build_dir"
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" >/dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target "${programs[@]}" packaging_files >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target "${programs[@]}" \
+    tessivane_midi_module tessivane_audio_module packaging_files >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build_dir/CMakeCache.txt"
 
@@ -63,6 +66,7 @@ root="$work/root"
 DESTDIR="$root" cmake --install "$build_dir" --prefix /usr >/dev/null
 expected=(
     "${programs[@]/#/usr/bin/}"
+    "${modules[@]/#/usr/lib/$package/}"
     "usr/share/applications/$app_id.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -98,6 +102,11 @@ step "cpack -G DEB"
 deb=$(find "$work/deb" -maxdepth 1 -name "${package}_${version}_*.deb")
 [ -n "$deb" ] || fail "cpack made no ${package}_${version}_*.deb"
 [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "the package is not named $package"
+# The program itself links neither library: the dependencies come from the modules.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in librtmidi librtaudio libjack; do
+    grep -q "$library" <<<"$depends" || fail "Depends names no $library: $depends"
+done
 
 step "lintian"
 lintian_out="$work/lintian.txt"
@@ -125,6 +134,10 @@ for program in "${programs[@]}"; do
     man -P cat "$program" 2>/dev/null | grep -q "^NAME" || fail "man $program shows no page"
 done
 man -P cat tessivane-cli 2>/dev/null | grep -q "SERIAL OPTIONS" || fail "man tessivane-cli is not its page"
+for module in "${modules[@]}"; do
+    missing=$(ldd "/usr/lib/$package/$module" | grep "not found" || true)
+    [ -z "$missing" ] || fail "/usr/lib/$package/$module lacks: $missing"
+done
 
 step "apt remove $package"
 mapfile -t files < <(dpkg -L "$package" | while read -r path; do [ -d "$path" ] || echo "$path"; done)

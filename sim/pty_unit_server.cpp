@@ -12,11 +12,9 @@ namespace tessivane::sim {
 namespace {
 using namespace std::chrono_literals;
 
-constexpr int kPollTimeoutMs = 50;  // bounds how long stop() waits for the thread
 constexpr auto kNobodyConnectedPause = 20ms;
 constexpr auto kErrorPause = 200ms;
 constexpr auto kHangUpLinger = 100ms;  // lets a reading client take the half dump first
-constexpr auto kPauseStep = 10ms;
 constexpr std::size_t kReadBufferBytes = 4096;
 
 std::string withoutDevPrefix(const std::string& path) {
@@ -45,7 +43,7 @@ PtyUnitServer::~PtyUnitServer() {
 }
 
 void PtyUnitServer::stop() {
-    stopRequested_ = true;
+    stop_.raise();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -62,7 +60,7 @@ std::string PtyUnitServer::slaveName() const {
 
 void PtyUnitServer::run() {
     std::vector<std::uint8_t> buffer(kReadBufferBytes);
-    while (!stopRequested_) {
+    while (!stop_.raised()) {
         try {
             servePass(buffer);
         } catch (const std::exception& error) {
@@ -79,11 +77,12 @@ void PtyUnitServer::servePass(std::vector<std::uint8_t>& buffer) {
         replaceLine();  // an earlier re-open failed
         return;
     }
-    pollfd watch{pty_.masterFd(), POLLIN, 0};
-    if (poll(&watch, 1, kPollTimeoutMs) <= 0) {
-        return;  // quiet line, or a signal
+    // A quiet line sleeps here until the client writes or stop() is called.
+    pollfd watch[] = {{pty_.masterFd(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+    if (poll(watch, 2, -1) <= 0 || stop_.raised()) {
+        return;  // a signal, or the end
     }
-    if (watch.revents & POLLIN) {
+    if (watch[0].revents & POLLIN) {
         const ssize_t count = read(pty_.masterFd(), buffer.data(), buffer.size());
         if (count > 0) {
             answer({buffer.data(), static_cast<std::size_t>(count)});
@@ -101,7 +100,7 @@ void PtyUnitServer::answer(std::span<const std::uint8_t> bytes) {
     const UnitReply reply = unit_.feed(bytes);
     const bool sent = pacer_.send(
         reply.bytes, [this](std::span<const std::uint8_t> chunk) { return writeChunk(chunk); });
-    if (sent && reply.hangUp && !stopRequested_) {
+    if (sent && reply.hangUp && !stop_.raised()) {
         pause(kHangUpLinger);
         replaceLine();
     }
@@ -109,7 +108,7 @@ void PtyUnitServer::answer(std::span<const std::uint8_t> bytes) {
 
 bool PtyUnitServer::writeChunk(std::span<const std::uint8_t> chunk) {
     while (!chunk.empty()) {
-        if (stopRequested_) {
+        if (stop_.raised()) {
             return false;
         }
         const ssize_t count = write(pty_.masterFd(), chunk.data(), chunk.size());
@@ -121,8 +120,8 @@ bool PtyUnitServer::writeChunk(std::span<const std::uint8_t> chunk) {
             return false;  // the client went away mid-reply
         }
         // The client is not reading: wait for room, unless nobody is there at all.
-        pollfd watch{pty_.masterFd(), POLLOUT, 0};
-        if (poll(&watch, 1, kPollTimeoutMs) > 0 && (watch.revents & (POLLHUP | POLLERR))) {
+        pollfd watch[] = {{pty_.masterFd(), POLLOUT, 0}, {stop_.fd(), POLLIN, 0}};
+        if (poll(watch, 2, -1) > 0 && (watch[0].revents & (POLLHUP | POLLERR))) {
             return false;
         }
     }
@@ -146,11 +145,10 @@ void PtyUnitServer::publishLine() {
     ++linesOpened_;
 }
 
+// Ends early when stop() is called.
 void PtyUnitServer::pause(std::chrono::milliseconds duration) const {
-    const auto deadline = std::chrono::steady_clock::now() + duration;
-    while (!stopRequested_ && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kPauseStep);
-    }
+    pollfd watch{stop_.fd(), POLLIN, 0};
+    poll(&watch, 1, static_cast<int>(duration.count()));
 }
 
 }  // namespace tessivane::sim

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/stop_signal.h"
 #include "sim/line_pacer.h"
 #include "sim/misbehaviour.h"
 #include "sim/pseudo_terminal.h"
@@ -36,8 +37,8 @@ class PtyUnitServer {
     PtyUnitServer(const PtyUnitServer&) = delete;
     PtyUnitServer& operator=(const PtyUnitServer&) = delete;
 
-    // Ends the serving thread within a poll interval and joins it; a reply in
-    // progress is cut off. Call from the owning thread; later calls do nothing.
+    // Ends the serving thread and joins it; a reply in progress is cut off
+    // after its current chunk. Call from the owning thread; later calls do nothing.
     void stop();
 
     // The current slave device, relative to /dev ("pts/3") and absolute.
@@ -63,7 +64,7 @@ class PtyUnitServer {
     mutable std::mutex pathMutex_;
     std::string slavePath_;
     std::atomic<int> linesOpened_{0};
-    std::atomic<bool> stopRequested_{false};
+    StopSignal stop_;
     std::thread thread_;
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "update/stop_signal.h"
+#include "platform/stop_signal.h"
 #include "update/version_text.h"
 
 namespace tessivane {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/audio_setup.h"
+#include "platform/audio_driver_names.h"
 #include "platform/rtaudio_backend.h"
 #include "tests/support/fake_audio_backend.h"
 #include "tests/support/jack_server.h"
@@ -180,7 +181,7 @@ TEST(NoAudioSystemTest, ListsStayEmptyAndNothingStarts) {
         EXPECT_FALSE(audio.startAudioStream(0, 0, 48000, 256, 0, 0));
         audio.stopAudioStream();
     }
-    EXPECT_EQ(rtAudioDriverNames(), (std::vector<std::string>{"ALSA", "JACK"}));
+    EXPECT_EQ(audioDriverNames(), (std::vector<std::string>{"ALSA", "JACK"}));
 }
 
 }  // namespace

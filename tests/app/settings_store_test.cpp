@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -297,6 +299,40 @@ TEST_F(SettingsStoreTest, WriteKeepsOtherContent) {
     EXPECT_TRUE(
         text.starts_with("; kept\n[global]\nontop=0\ntheme=dark\n\n[extra]\nfoo=bar\n\n[audio]\n"))
         << text;
+}
+
+// The atomic replace gives the file a new inode: an unchanged inode is a file
+// left alone. Only a file that lacks something is written.
+TEST_F(SettingsStoreTest, AFileThatHoldsEveryFieldIsNotWrittenAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(AppSettings&)> change;
+        bool dropAKey;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the same settings", [](AppSettings&) {}, false, false},
+        {"a changed field", [](AppSettings& s) { s.alwaysOnTop = 1; }, false, true},
+        {"a key missing", [](AppSettings&) {}, true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeSettingsFile(AppSettings{}, path_));
+        if (c.dropAKey) {
+            std::string text = readRaw();
+            const std::size_t key = text.find("ontop=0\n");
+            ASSERT_NE(key, std::string::npos);
+            writeRaw(text.erase(key, std::string_view("ontop=0\n").size()));
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+        AppSettings settings;
+        c.change(settings);
+        ASSERT_TRUE(writeSettingsFile(settings, path_)) << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.written) << c.what;
+        EXPECT_TRUE(readBack() == settings) << c.what;
+    }
 }
 
 TEST_F(SettingsStoreTest, ModeCallbackRunsBetweenSerialKeysAndTheRest) {

@@ -183,8 +183,9 @@ TEST_F(PreferencesSetupTest, CancelWritesNoSettings) {
     EXPECT_EQ(fileText(settingsFile()), before);
 }
 
-// A new settings file has the output disabled; a stored enabled output on
-// JACK starts the stream before the window opens, and shutdown ends it.
+// A new settings file has the output disabled, and no audio API is made; a
+// stored enabled output on JACK starts the stream before the window opens,
+// and shutdown ends it.
 TEST_F(PreferencesSetupTest, StartUpStartsTheStreamOnlyWhenOutputIsEnabled) {
     ScopedJackServer jack;
     ASSERT_TRUE(jack.isRunning());
@@ -194,8 +195,7 @@ TEST_F(PreferencesSetupTest, StartUpStartsTheStreamOnlyWhenOutputIsEnabled) {
         AppSettings saved;
         readSettingsFile(saved, settingsFile());
         EXPECT_EQ(saved.disableOutput, 1);
-        ASSERT_NE(fresh.audioSetup().backend(), nullptr);
-        EXPECT_FALSE(fresh.audioSetup().backend()->isStreamOpen());
+        EXPECT_EQ(fresh.audioSetup().backend(), nullptr);
     }
     AppSettings stored;
     stored.audioDriver = 1;

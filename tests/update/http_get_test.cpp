@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "tests/support/loopback_http_server.h"
-#include "update/stop_signal.h"
+#include "platform/stop_signal.h"
 #include "update/update_url.h"
 
 namespace tessivane {

@@ -1,4 +1,4 @@
-#include "update/stop_signal.h"
+#include "platform/stop_signal.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
