@@ -41,8 +41,11 @@ MidiClients openMidiClientsByEnvironment() {
 // The link goes over MIDI, or the user has chosen a port: the MIDI thru
 // passes what comes in on to the output whatever the link.
 bool midiUsedAtStart(LinkMode mode, const AppSettings& settings) {
-    return mode == LinkMode::Sysex || settings.midiInDevice != kMidiPortOff ||
-           settings.midiOutDevice != kMidiPortOff;
+    const auto chosen = [](const LongText& name, const char* missing) {
+        return name != kMidiPortOff && name != missing;
+    };
+    return mode == LinkMode::Sysex || chosen(settings.midiInDevice, kMissingMidiInDevice) ||
+           chosen(settings.midiOutDevice, kMissingMidiOutDevice);
 }
 
 }  // namespace

@@ -131,8 +131,8 @@ void readAudio(const Reader& in, AppSettings& s) {
 
 void readMidi(const Reader& in, AppSettings& s) {
     using namespace key;
-    in.text(section::kMidi, kInDevice, s.midiInDevice, "no input");
-    in.text(section::kMidi, kOutDevice, s.midiOutDevice, "no output");
+    in.text(section::kMidi, kInDevice, s.midiInDevice, kMissingMidiInDevice);
+    in.text(section::kMidi, kOutDevice, s.midiOutDevice, kMissingMidiOutDevice);
     in.word(section::kMidi, kInChannel, s.midiInChannel, 0);
     in.word(section::kMidi, kOutChannel, s.midiOutChannel, 0);
 }

@@ -12,6 +12,10 @@
 namespace tessivane {
 
 inline constexpr std::string_view kSettingsFileName = "settings.ini";
+// What a settings.ini without MIDI device keys reads (older files): names of
+// no port, which the first look at the ports replaces by "off".
+inline constexpr const char* kMissingMidiInDevice = "no input";
+inline constexpr const char* kMissingMidiOutDevice = "no output";
 
 // Missing keys (or an unreadable file) take their missing-key defaults, which
 // differ from the record defaults for a few fields. `onModeRead` runs as soon

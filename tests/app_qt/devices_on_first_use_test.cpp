@@ -79,21 +79,26 @@ TEST_F(DevicesOnFirstUseTest, AStartLoadsOnlyTheBackEndsItsSettingsUse) {
         const char* what;
         const char* mode;
         const char* midiIn;
+        const char* midiOut;
         std::uint16_t disableOutput;
         bool midi;
         bool audio;
     };
     const Case cases[] = {
-        {"serial, no MIDI port, pass-through off", "SERIAL", kMidiPortOff, 1, false, false},
-        {"serial, a MIDI port for the thru", "SERIAL", "unit:out", 1, true, false},
-        {"System Exclusive", "SYSEX", kMidiPortOff, 1, true, false},
-        {"serial, pass-through on", "SERIAL", kMidiPortOff, 0, false, true},
+        {"serial, no MIDI port, pass-through off", "SERIAL", kMidiPortOff, kMidiPortOff, 1, false,
+         false},
+        {"serial, an older file's names of no port", "SERIAL", kMissingMidiInDevice,
+         kMissingMidiOutDevice, 1, false, false},
+        {"serial, a MIDI port for the thru", "SERIAL", "unit:out", kMidiPortOff, 1, true, false},
+        {"System Exclusive", "SYSEX", kMidiPortOff, kMidiPortOff, 1, true, false},
+        {"serial, pass-through on", "SERIAL", kMidiPortOff, kMidiPortOff, 0, false, true},
     };
     for (const Case& c : cases) {
         AppSettings settings;
         settings.mode = c.mode;
         settings.serialPort = server.slaveName();
         settings.midiInDevice = c.midiIn;
+        settings.midiOutDevice = c.midiOut;
         settings.disableOutput = c.disableOutput;
         store(settings);
         const std::string loaded = librariesLoadedUpToTheFirstFrame();
