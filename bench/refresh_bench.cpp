@@ -17,6 +17,7 @@
 #include "app/first_frame_report.h"
 #include "app/remote_app.h"
 #include "gui/panel.h"
+#include "platform/backend_module.h"
 #include "platform/qt/panel_widget.h"
 
 namespace {
@@ -101,6 +102,7 @@ class RefreshDriver {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tessivane::setBackendModuleFolder(TESSIVANE_MODULE_DIR);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     RemoteApp remote(std::cerr);

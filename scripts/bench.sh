@@ -4,7 +4,8 @@
 # what it runs in build/ (the plain configuration with the benchmarks) and
 # runs the window programs on an Xvfb display of its own. Progress goes to
 # stderr, the table to stdout: scripts/bench.sh > figures.md
-# STARTS=N sets the start-up runs of each program (at least 10).
+# STARTS=N sets the start-up runs of each program (at least 10; the starts
+# watched from outside the process take 12 unless STARTS says otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 began=$(date +%s)
@@ -15,7 +16,8 @@ note() { echo "bench: $*" >&2; }
 scripts/setup.sh >&2
 note "building"
 targets=(tessivane-remote decode_bench panel_bench link_latency_bench idle_window_bench
-    bare_window_first_frame refresh_bench)
+    bare_window_first_frame refresh_bench first_frame_on_screen dump_to_pixels click_to_unit
+    idle_demo_wakeups plain_click_client bare_window_shown)
 cmake -S . -B build -DTESSIVANE_SANITIZER= -DTESSIVANE_BUILD_BENCH=ON >/dev/null
 if ! cmake --build build -j"$(nproc)" --target "${targets[@]}" >build/bench-build.log 2>&1; then
     tail -n 40 build/bench-build.log >&2
@@ -163,6 +165,84 @@ for window in remote bare; do
         row "a bare Qt window of the same size, same run" "$cpu % of a core; $wakeups a second" ""
     fi
 done
+
+# What the user sees, taken by tools outside the process from the X server
+# itself: its pixels read back with XShm, clicks made with XTest.
+note "seen on the X server from outside the process: starts, a dump's pixels, clicks, the idle demo"
+xvfb_screen=1600x1200x24  # room for the window at scale 2
+start_display
+outside() {  # outside TOOL ARGS...: the tool's figures in $work/TOOL.out
+    local tool="$1"
+    shift
+    if ! timeout 900 "build/bench/$tool" "$@" >"$work/$tool.out" 2>"$work/$tool.err"; then
+        note "$tool failed:"
+        tail -n 5 "$work/$tool.err" >&2
+        exit 1
+    fi
+}
+remote=build/app/tessivane-remote
+outside first_frame_on_screen "$remote" build/bench/bare_window_shown "${STARTS:-12}"
+outside dump_to_pixels "$remote" 30
+outside click_to_unit "$remote" build/bench/plain_click_client 30
+outside idle_demo_wakeups "$remote"
+stop "$xvfb_pid"
+xvfb_pid=""
+
+# "KIND: MS ms to the first frame, resident KIB KiB, window WxH" -> "MS KIB W H"
+for kind in serial demo bare serial-scale-2; do
+    sed -n "s/^$kind: \([0-9.]*\) ms to the first frame, resident \([0-9]*\) KiB, window \([0-9]*\)x\([0-9]*\)\$/\1 \2 \3 \4/p" \
+        "$work/first_frame_on_screen.out" >"$work/outside.$kind"
+done
+column_of() { cut -d' ' -f"$2" "$work/outside.$1"; }  # column_of KIND FIELD
+ratio_to_bare() {  # ratio_to_bare KIND FIELD
+    awk -v a="$(column_of "$1" "$2" | median)" -v b="$(column_of bare "$2" | median)" \
+        'BEGIN { printf "%.2f", a / b }'
+}
+outside_label() {
+    case $1 in
+        serial) echo "tessivane-remote with serial settings" ;;
+        demo) echo "tessivane-remote --demo" ;;
+        bare) echo "the bare Qt window 397x440" ;;
+    esac
+}
+for kind in serial demo bare; do
+    if [ $kind = bare ]; then versus="" limit=""; else
+        versus="; $(ratio_to_bare $kind 1) × the bare window's median"
+        limit="at most 1.2 × the bare window"
+    fi
+    row "start to the first frame's pixels on the X server, $(outside_label $kind)" \
+        "$(column_of $kind 1 | summary 1) ms$versus" "$limit"
+done
+for kind in serial demo bare; do
+    if [ $kind = bare ]; then versus="" limit=""; else
+        versus="; $(ratio_to_bare $kind 2) × the bare window's median"
+        limit="at most 1.15 × the bare window"
+    fi
+    row "resident memory 300 ms after the first frame's pixels, $(outside_label $kind)" \
+        "$(column_of $kind 2 | mib | summary 1) MiB$versus" "$limit"
+done
+# The back buffer of the window at scale 2, as the X server showed it.
+read -r _ _ wide high <"$work/outside.serial-scale-2"
+scale1=$(column_of serial 2 | median | mib)
+buffer=$(awk -v w="$wide" -v h="$high" 'BEGIN { printf "%.2f", w * h * 4 / 1048576 }')
+row "resident memory 300 ms after the first frame's pixels, serial settings at scale 2" \
+    "$(column_of serial-scale-2 2 | mib | summary 1) MiB" \
+    "at most the scale-1 figure plus the back buffer (${wide}x${high}x4): $scale1 + $buffer = $(awk "BEGIN { printf \"%.2f\", $scale1 + $buffer }") MiB"
+
+dumps=$(sed -n 's/^dump to pixels: \([0-9.]*\) ms$/\1/p' "$work/dump_to_pixels.out")
+row "a dump's last byte to the LCD's pixels changing on the X server ($(wc -l <<<"$dumps") trials)" \
+    "$(summary 2 <<<"$dumps") ms" "at most one frame, 8.3 ms, in every trial"
+
+clicks_of() { sed -n "s/^click $1: \([0-9.]*\) ms\$/\1/p" "$work/click_to_unit.out"; }
+click_ratio=$(awk -v a="$(clicks_of remote | median)" -v b="$(clicks_of plain | median)" \
+    'BEGIN { printf "%.2f", a / b }')
+row "a real click (XTest) to the key's last byte at the unit, tessivane-remote ($(clicks_of remote | wc -l) clicks)" \
+    "$(clicks_of remote | summary 2) ms; $click_ratio × the plain client's median" "at most 1.5 × the plain Xlib client"
+row "the same click on a plain Xlib client writing the same bytes, same run" "$(clicks_of plain | summary 2) ms" ""
+
+wakeups=$(sed -n 's/^idle demo: \([0-9.]*\) wake-ups a second.*/\1/p' "$work/idle_demo_wakeups.out")
+row "the idle tessivane-remote --demo seen from outside: wake-ups of all its threads over 10 s" \
+    "$wakeups a second" "under 1 a second"
 
 cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "Machine: $(nproc) cores, ${cpu_model:-unknown CPU}; $(date -u '+%Y-%m-%d %H:%M UTC')"

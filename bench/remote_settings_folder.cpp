@@ -1,0 +1,55 @@
+#include "bench/remote_settings_folder.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "app/settings_store.h"
+#include "bench/tool_failure.h"
+#include "gui/gui_scale_file.h"
+#include "platform/settings_folder.h"
+
+namespace tessivane::bench {
+
+RemoteSettingsFolder::RemoteSettingsFolder() {
+    char home[] = "/tmp/tessivane-bench-config-XXXXXX";
+    if (mkdtemp(home) == nullptr) {
+        throw ToolFailure("cannot make a configuration folder under /tmp");
+    }
+    home_ = home;
+}
+
+RemoteSettingsFolder::~RemoteSettingsFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+}
+
+std::filesystem::path RemoteSettingsFolder::remoteFolder() const {
+    return settingsFolderFor(home_);
+}
+
+void RemoteSettingsFolder::write(const std::string& fileName, const std::string& text) const {
+    std::error_code error;
+    std::filesystem::create_directories(remoteFolder(), error);
+    std::ofstream file(remoteFolder() / fileName);
+    file << text;
+    if (!file.flush()) {
+        throw ToolFailure("cannot write " + (remoteFolder() / fileName).string());
+    }
+}
+
+void RemoteSettingsFolder::writeSerialSettings(const std::string& port,
+                                               const std::string& extraLines) {
+    write(std::string(kSettingsFileName), "[communication]\nmode=SERIAL\n[serial]\nport=" + port +
+                                              "\n[audio]\ndisableoutput=1\n" + extraLines);
+}
+
+void RemoteSettingsFolder::writeGuiScale(double scale) {
+    std::ostringstream text;
+    text << "[" << kGuiScaleSection << "]\n" << kGuiScaleKey << "=" << scale << "\n";
+    write(kGuiScaleFileName, text.str());
+}
+
+}  // namespace tessivane::bench
