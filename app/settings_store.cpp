@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/screen_request_delay.h"
+#include "platform/atomic_file.h"
 #include "platform/debug_trace.h"
 #include "platform/ini_profile.h"
 
@@ -293,7 +294,8 @@ bool writeSettingsFile(const AppSettings& settings, const std::filesystem::path&
         return false;
     }
     // A file that already says all this is not touched: a start writes
-    // nothing unless the file is new or a key is missing.
+    // nothing unless the file is new or a key is missing. What a killed
+    // writer left beside it goes all the same, as with every write.
     const std::string before = profile->text();
     Writer out(*profile);
     writeFirstKeys(out, settings);
@@ -301,6 +303,7 @@ bool writeSettingsFile(const AppSettings& settings, const std::filesystem::path&
     writeLaterKeys(out, settings);
     std::error_code error;
     if (profile->text() == before && std::filesystem::exists(path, error)) {
+        removeStaleTemporariesOf(path);
         return true;
     }
     return profile->save(path);

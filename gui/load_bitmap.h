@@ -1,16 +1,23 @@
 // Pictures from the PNG resources built into the program.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
-#include "platform/bitmap.h"
+#include "gui/bitmap_cache.h"
 
 namespace tessivane {
 
-// The PNG resource `id`, decoded; `name` is the file the resource was made
-// from, which the lookup by number does not need. Decoded once: later calls
-// with the same id give the same bitmap, which lives to the end of the
-// process. An empty bitmap when the id is unknown or its bytes do not decode.
-const Bitmap& loadBitmap(int id, std::string_view name);
+// The PNG resource `id`, decoded anew on every call; nothing when the id is
+// unknown or its bytes do not decode.
+std::optional<Bitmap> decodePngResource(int id);
+
+// The process's pictures, decoded from the resources on first use; they live
+// to the end of the process.
+BitmapCache& builtInPictures();
+
+// The PNG resource `id` from builtInPictures(); `name` is the file the
+// resource was made from, which the lookup by number does not need.
+SharedBitmap loadBitmap(int id, std::string_view name);
 
 }  // namespace tessivane

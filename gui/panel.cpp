@@ -29,6 +29,9 @@ Panel::Panel(PanelActions actions)
     : Panel(std::move(actions), std::make_unique<MemoryGuiScaleStore>()) {}
 
 Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore)
+    : Panel(std::move(actions), std::move(scaleStore), builtInPictures()) {}
+
+Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, BitmapCache& pictures)
     : actions_(std::move(actions)),
       graphics_(std::make_unique<IGraphics>(kGuiWidth, kGuiHeight, kFramesPerSecond)) {
     // The resize add-on reads the stored scale when it is made, before the
@@ -36,8 +39,8 @@ Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore)
     std::unique_ptr<IPlugGUIResize> resize = makeResizeAddOn(std::move(scaleStore));
     // Both attach calls put their control at the front of the list, so the
     // black background ends first and the picture second.
-    graphics_->attachBackground(loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName),
-                                loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName));
+    graphics_->attachBackground(pictures.get(kPanelPictureResourceId),
+                                [&pictures] { return pictures.get(kPanelPicture2xResourceId); });
     graphics_->attachPanelBackground(kPanelBackgroundArgb);
 
     auto screen = std::make_unique<ScreenBitmapDisplay>(

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controller/controller_targets.h"
+#include "gui/bitmap_cache.h"
 #include "gui/display_checkbox.h"
 #include "gui/download_progress_bar.h"
 #include "gui/gui_scale_file.h"
@@ -27,7 +28,11 @@ struct PanelActions {
 
 class Panel {
   public:
-    // The GUI scale lives in `scaleStore` (GuiScale.ini, or memory).
+    // The GUI scale lives in `scaleStore` (GuiScale.ini, or memory). The
+    // pictures come from `pictures`, which must outlive the panel; the
+    // double-size picture is taken from it only once the panel goes above
+    // scale 1 on the screen.
+    Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, BitmapCache& pictures);
     Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore);
     explicit Panel(PanelActions actions);
     Panel(const Panel&) = delete;

@@ -51,7 +51,8 @@ void ScreenBitmapDisplay::installImage(ScreenImage image) {
         rescaleLocked(scale_);
     }
     busy_.exchange(false);
-    markDirty();
+    // The user is waiting for this screen: it is not held back for a frame tick.
+    markDirtyNow();
 }
 
 void ScreenBitmapDisplay::showStaleNote(const std::string& note) {

@@ -162,6 +162,10 @@ bool isTemporaryNameOf(std::string_view name, const std::filesystem::path& targe
     return writerOf(name, target) != 0;
 }
 
+void removeStaleTemporariesOf(const std::filesystem::path& path) {
+    removeStaleTemporaries(resolvedTarget(path));
+}
+
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data) {
     std::error_code cause;
     return replaceFileAtomically(path, data, cause);

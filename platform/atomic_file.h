@@ -26,6 +26,10 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::string_view d
 // file was not created.
 bool createFileAtomically(const std::filesystem::path& path, std::string_view data);
 
+// What each write does first: removes the temporaries that writers no longer
+// running left beside the file. For a caller that finds nothing to write.
+void removeStaleTemporariesOf(const std::filesystem::path& path);
+
 // Whether `name` is a temporary of a write to `target` (for tests and for the
 // clean-up, which must touch nothing else).
 bool isTemporaryNameOf(std::string_view name, const std::filesystem::path& target);

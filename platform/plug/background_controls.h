@@ -6,6 +6,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/plug/icontrol.h"
+#include "platform/plug/shared_bitmap.h"
 
 namespace tessivane {
 
@@ -21,23 +22,26 @@ class IPanelControl : public IControl {
 
 // Above scale 1 (or on a denser screen) the picture is drawn resampled to
 // its scaled rectangle in screen pixels, from the double-size picture when
-// there is one.
+// there is one. The double-size picture is asked for only then: a GUI that
+// never goes above scale 1 on a plain screen never decodes it.
 class IBitmapControl : public IControl {
   public:
-    IBitmapControl(int x, int y, const Bitmap& bitmap, const Bitmap& doubleSize = {})
-        : IControl({x, y, x + bitmap.width, y + bitmap.height}),
-          bitmap_(bitmap),
-          doubleSize_(doubleSize) {}
-    const Bitmap& bitmap() const { return bitmap_; }
-    // What draw copies: the picture, or its resampling at the current scale.
-    const Bitmap& shownBitmap() const { return scaled_.isEmpty() ? bitmap_ : scaled_; }
+    IBitmapControl(int x, int y, SharedBitmap bitmap, BitmapSource doubleSize = {});
+    const SharedBitmap& bitmap() const { return bitmap_; }
+    // What draw copies: the picture, the double-size picture when the scale
+    // wants exactly its size, or a resampling of one of them.
+    const SharedBitmap& shownBitmap() const { return shown_; }
     void draw(IDrawContext& context) override;
     void onScale(double scale) override;
 
   private:
-    Bitmap bitmap_;
-    Bitmap doubleSize_;
-    Bitmap scaled_;
+    const SharedBitmap& doubleSizeOrPicture();
+
+    SharedBitmap bitmap_;
+    BitmapSource loadDoubleSize_;
+    SharedBitmap doubleSize_;
+    SharedBitmap shown_;
+    double screenScale_ = 1.0;
     double pixelRatio_ = 1.0;
 };
 

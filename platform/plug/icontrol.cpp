@@ -23,7 +23,16 @@ void IControl::setHidden(bool hidden) {
 void IControl::markDirty() {
     dirty_.store(true);
     if (graphics_ != nullptr) {
-        graphics_->controlMarkedDirty();
+        graphics_->controlMarkedDirty(IRepaint::AtNextTick);
+    }
+}
+
+// The paint-now mark is raised first: whoever hears of the dirty mark finds it.
+void IControl::markDirtyNow() {
+    paintNow_.store(true);
+    dirty_.store(true);
+    if (graphics_ != nullptr) {
+        graphics_->controlMarkedDirty(IRepaint::AtOnce);
     }
 }
 

@@ -1,6 +1,7 @@
 // Base of every control on the panel. The GUI thread calls the hooks; worker
 // threads may only change a control's own guarded state and raise its dirty
-// mark, and the next frame tick draws it.
+// mark, and the next frame tick draws it (or, for a mark made to be painted
+// now, the GUI thread as soon as it can).
 #pragma once
 
 #include <atomic>
@@ -42,6 +43,9 @@ class IControl {
 
     // Marks for redrawing; the next frame tick draws the control.
     void markDirty();
+    // Marks for redrawing as soon as the GUI thread can, not at the next
+    // frame tick: for news the user is waiting to see.
+    void markDirtyNow();
     // Keeps the control dirty for one more frame tick after its next draw.
     void requestRedraw() { redrawRequested_.store(true); }
     bool isDirty() const { return dirty_.load(); }
@@ -58,6 +62,8 @@ class IControl {
     // Framework side.
     void setGraphics(IGraphics* graphics) { graphics_ = graphics; }
     IGraphics* graphics() const { return graphics_; }
+    // Whether the control was marked to be painted now; the mark is taken.
+    bool takePaintNow() { return paintNow_.exchange(false); }
     // Frame tick, before draw: the dirty mark becomes the redraw request, which is cleared.
     void clean() { dirty_.store(redrawRequested_.exchange(false)); }
     // Frame tick, after draw: a redraw requested while drawing keeps the control dirty.
@@ -81,6 +87,7 @@ class IControl {
     std::atomic<bool> hidden_{false};
     std::atomic<bool> dirty_{true};
     std::atomic<bool> redrawRequested_{false};
+    std::atomic<bool> paintNow_{false};
     IGraphics* graphics_ = nullptr;
 };
 

@@ -36,20 +36,14 @@ int IGraphics::attachControl(std::unique_ptr<IControl> control) {
     return controlCount() - 1;
 }
 
-void IGraphics::attachBackground(const Bitmap& bitmap) {
-    auto control = std::make_unique<IBitmapControl>(0, 0, bitmap);
+void IGraphics::attachBackground(SharedBitmap bitmap, BitmapSource doubleSize) {
+    auto control = std::make_unique<IBitmapControl>(0, 0, std::move(bitmap), std::move(doubleSize));
     control->setGraphics(this);
     controls_.insert(controls_.begin(), std::move(control));
 }
 
 void IGraphics::attachPanelBackground(std::uint32_t argb) {
     auto control = std::make_unique<IPanelControl>(IRect{0, 0, width_, height_}, argb);
-    control->setGraphics(this);
-    controls_.insert(controls_.begin(), std::move(control));
-}
-
-void IGraphics::attachBackground(const Bitmap& bitmap, const Bitmap& doubleSize) {
-    auto control = std::make_unique<IBitmapControl>(0, 0, bitmap, doubleSize);
     control->setGraphics(this);
     controls_.insert(controls_.begin(), std::move(control));
 }
@@ -165,18 +159,48 @@ IRect IGraphics::onFrameTick() {
             control->clean();
         }
     }
+    drawControlsIn(repaint);
+    return repaint;
+}
+
+IRect IGraphics::onPaintNow() {
+    IRect repaint;
+    for (const auto& control : controls_) {
+        if (control->takePaintNow() && !control->isHidden() && control->isDirty()) {
+            repaint = repaint.united(control->rect());
+        }
+    }
+    // While resizing the ticks show the fill, and nothing is drawn over it.
+    if (resizing_) {
+        return {};
+    }
+    repaint = intersection(repaint, {0, 0, width_, height_});
     if (repaint.isEmpty()) {
         return {};
     }
-    IDrawContext context(backBuffer_, repaint, deviceScale_);
-    for (const auto& control : controls_) {
-        if (!control->isHidden() && control->rect().intersects(repaint)) {
-            control->clean();
-            control->draw(context);
-            control->settleRedrawRequest();
-        }
-    }
+    drawControlsIn(repaint);
     return repaint;
+}
+
+// A control is clean afterwards only when all of it that can be seen was
+// drawn; on a tick every dirty control lies inside the area.
+void IGraphics::drawControlsIn(const IRect& area) {
+    if (area.isEmpty()) {
+        return;
+    }
+    const IRect bounds{0, 0, width_, height_};
+    IDrawContext context(backBuffer_, area, deviceScale_);
+    for (const auto& control : controls_) {
+        if (control->isHidden() || !control->rect().intersects(area)) {
+            continue;
+        }
+        const IRect seen = intersection(control->rect(), bounds);
+        if (intersection(seen, area) == seen) {
+            control->clean();
+        }
+        control->draw(context);
+        control->settleRedrawRequest();
+    }
 }
 
 bool IGraphics::hasDirtyControls() const {
@@ -194,15 +218,15 @@ void IGraphics::markAllDirty() {
     }
 }
 
-void IGraphics::setDirtyListener(std::function<void()> listener) {
+void IGraphics::setDirtyListener(std::function<void(IRepaint)> listener) {
     std::lock_guard lock(dirtyListenerMutex_);
     dirtyListener_ = std::move(listener);
 }
 
-void IGraphics::controlMarkedDirty() {
+void IGraphics::controlMarkedDirty(IRepaint when) {
     std::lock_guard lock(dirtyListenerMutex_);
     if (dirtyListener_) {
-        dirtyListener_();
+        dirtyListener_(when);
     }
 }
 

@@ -11,10 +11,14 @@
 
 #include "platform/bitmap.h"
 #include "platform/plug/icontrol.h"
+#include "platform/plug/shared_bitmap.h"
 
 namespace tessivane {
 
 class IPlugGUIResize;
+
+// When a marked control wants its pixels on the screen.
+enum class IRepaint { AtNextTick, AtOnce };
 
 class IGraphics {
   public:
@@ -34,12 +38,12 @@ class IGraphics {
 
     // Appends and returns the control index.
     int attachControl(std::unique_ptr<IControl> control);
-    // Both put their control at the front of the list.
-    void attachBackground(const Bitmap& bitmap);
+    // Both put their control at the front of the list. `doubleSize`, when
+    // given, gives the same picture drawn at twice the size: the source of
+    // every scale above 1, so that scaling up stays sharp. It is asked for
+    // the first time the GUI goes above scale 1 on the screen.
+    void attachBackground(SharedBitmap bitmap, BitmapSource doubleSize = {});
     void attachPanelBackground(std::uint32_t argb);
-    // `doubleSize`, when given, is the same picture drawn at twice the size:
-    // the source of every scale above 1, so that scaling up stays sharp.
-    void attachBackground(const Bitmap& bitmap, const Bitmap& doubleSize);
     // Appends the add-on's two one-side handles and the add-on itself, last.
     void attachResizeAddOn(std::unique_ptr<IPlugGUIResize> addOn);
     IPlugGUIResize* guiResize() const { return guiResize_; }
@@ -65,14 +69,20 @@ class IGraphics {
     // Redraws the dirty controls into the back buffer; returns the repainted
     // rectangle, empty when nothing was dirty.
     IRect onFrameTick();
+    // Redraws the area of the controls marked to be painted now, between
+    // frame ticks; returns the repainted rectangle, empty when there was
+    // none. Every control meeting the area is drawn, as on a tick; a dirty
+    // one reaching outside it stays dirty for the next tick.
+    IRect onPaintNow();
     bool hasDirtyControls() const;
     void markAllDirty();
     // The host learns that a control became dirty, so that it ticks frames
-    // only while there is something to draw. Called on whichever thread marked
-    // the control (worker threads install images and progress); the listener
-    // must hand over to its own thread.
-    void setDirtyListener(std::function<void()> listener);
-    void controlMarkedDirty();
+    // only while there is something to draw, and paints at once what is
+    // marked to be painted now. Called on whichever thread marked the control
+    // (worker threads install images and progress); the listener must hand
+    // over to its own thread.
+    void setDirtyListener(std::function<void(IRepaint)> listener);
+    void controlMarkedDirty(IRepaint when);
     const Bitmap& backBuffer() const { return backBuffer_; }
 
     // Resizes the GUI (and, through the host callback, its windows) and repaints it all.
@@ -88,6 +98,7 @@ class IGraphics {
   private:
     IControl* controlUnder(int x, int y) const;
     IRect paintResizingFill();
+    void drawControlsIn(const IRect& area);
     void allocateBackBuffer();
 
     int width_;
@@ -104,7 +115,7 @@ class IGraphics {
     bool resizing_ = false;
     IPlugGUIResize* guiResize_ = nullptr;
     std::mutex dirtyListenerMutex_;  // the host sets it; any thread calls it
-    std::function<void()> dirtyListener_;
+    std::function<void(IRepaint)> dirtyListener_;
 };
 
 }  // namespace tessivane

@@ -1,5 +1,7 @@
 #include "platform/qt/panel_widget.h"
 
+#include <utility>
+
 #include <QImage>
 #include <QLayout>
 #include <QMouseEvent>
@@ -27,7 +29,7 @@ QPoint eventPoint(const QMouseEvent* event) {
 
 }  // namespace
 
-PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
+PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent, int frameTickIntervalMs)
     : QWidget(parent), graphics_(graphics) {
     // Every pixel comes from the back buffer: Qt need not clear anything first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,10 +42,11 @@ PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent)
     // Moves without a button pressed too: the resize handle shows its cursor.
     setMouseTracking(true);
     graphics_.setHostCursorCallback([this](ICursor cursor) { showCursor(cursor); });
-    frameTimer_.setInterval(kFrameTickIntervalMs);
+    frameTimer_.setInterval(frameTickIntervalMs);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { frameTick(); });
-    graphics_.setDirtyListener([this] { controlBecameDirty(); });
-    controlBecameDirty();  // everything is dirty before the first frame
+    graphics_.setDirtyListener([this](IRepaint when) { controlBecameDirty(when); });
+    // Everything is dirty before the first frame.
+    controlBecameDirty(IRepaint::AtNextTick);
 }
 
 PanelWidget::~PanelWidget() {
@@ -52,17 +55,35 @@ PanelWidget::~PanelWidget() {
     graphics_.setHostCursorCallback({});
 }
 
-void PanelWidget::controlBecameDirty() {
+// A mark to be painted now does not wait for the ticks, which may be running
+// already (a held key, a download's progress) and would show it only at the
+// next one. It starts them too, as any mark does, for what else is dirty.
+void PanelWidget::controlBecameDirty(IRepaint when) {
+    if (when == IRepaint::AtOnce && !paintNowPosted_.exchange(true)) {
+        postToGuiThread([this] { paintNow(); });
+    }
     if (!tickingOrStarting_.exchange(true)) {
-        // Posted, not called: a mark can come from inside a frame tick. A
-        // worker's mark goes through the mailbox, whose hand-over the thread
-        // checker sees.
-        if (QThread::currentThread() == thread()) {
-            QMetaObject::invokeMethod(
-                this, [this] { startTicking(); }, Qt::QueuedConnection);
-        } else {
-            mailbox_.post([this] { startTicking(); });
-        }
+        postToGuiThread([this] { startTicking(); });
+    }
+}
+
+// Posted, not called: a mark can come from inside a frame tick. A worker's
+// mark goes through the mailbox, whose hand-over the thread checker sees.
+void PanelWidget::postToGuiThread(std::function<void()> work) {
+    if (QThread::currentThread() == thread()) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    } else {
+        mailbox_.post(std::move(work));
+    }
+}
+
+// Cleared before drawing: a mark made from here on posts again, and one made
+// before is drawn now.
+void PanelWidget::paintNow() {
+    paintNowPosted_.store(false);
+    const IRect painted = graphics_.onPaintNow();
+    if (!painted.isEmpty()) {
+        update(painted.left, painted.top, painted.width(), painted.height());
     }
 }
 
@@ -92,7 +113,7 @@ void PanelWidget::frameTick() {
     // A mark made between the look above and the reset found ticks running
     // and posted nothing: look once more.
     if (graphics_.hasDirtyControls()) {
-        controlBecameDirty();
+        controlBecameDirty(IRepaint::AtNextTick);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include <QTimer>
 #include <QWidget>
@@ -16,7 +17,9 @@ inline constexpr int kFrameTickIntervalMs = 8;
 
 class PanelWidget : public QWidget {
   public:
-    explicit PanelWidget(IGraphics& graphics, QWidget* parent = nullptr);
+    // `frameTickIntervalMs` is the time between frame ticks while they run.
+    explicit PanelWidget(IGraphics& graphics, QWidget* parent = nullptr,
+                         int frameTickIntervalMs = kFrameTickIntervalMs);
     ~PanelWidget() override;
 
     QSize sizeHint() const override;
@@ -39,14 +42,20 @@ class PanelWidget : public QWidget {
     void followGuiSize(int width, int height);
     void showCursor(ICursor cursor);
     // Any thread: a control became dirty.
-    void controlBecameDirty();
+    void controlBecameDirty(IRepaint when);
+    // Any thread: the work runs on the GUI thread, later.
+    void postToGuiThread(std::function<void()> work);
     void startTicking();
+    // Draws and shows what is marked to be painted now, between ticks.
+    void paintNow();
 
     IGraphics& graphics_;
     QTimer frameTimer_;
     // Set while ticks run or a start is on its way to the GUI thread, so a
     // stream of dirty marks posts one start.
     std::atomic<bool> tickingOrStarting_{false};
+    // Set while a paint-now is on its way, so a burst of marks posts one.
+    std::atomic<bool> paintNowPosted_{false};
     // Last, so it goes first: no start runs on a half-destroyed widget.
     GuiThreadMailbox mailbox_;
 };

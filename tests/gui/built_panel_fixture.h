@@ -65,7 +65,7 @@ class BuiltPanelBase {
 
     // The picture as loaded at scale 1, and how a key's area shows over it.
     static const Bitmap& picture() {
-        return loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName);
+        return *loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName);
     }
     AreaLook lookOf(const IRect& rect) const {
         return areaLook(gui->backBuffer(), picture(), rect);

@@ -194,16 +194,6 @@ TEST_F(ScaledPanel, AtTwoTheLcdZonesTakeClicksInsideTheScaledDisplay) {
     EXPECT_EQ(presses(), (std::vector<int>{kSoftKey1, kProcessor}));
 }
 
-TEST_F(ScaledPanel, AboveOneThePictureIsResampledFromItsDoubleSizeSource) {
-    const auto* picture = gui->controlAs<IBitmapControl>(1);
-    storeAndApply("2");
-    EXPECT_TRUE(picture->shownBitmap() ==
-                loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName));
-    storeAndApply("1");
-    EXPECT_TRUE(picture->shownBitmap() ==
-                loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName));
-}
-
 TEST_F(ScaledPanel, OnlyTheHandleAsksForTheResizeCursor) {
     std::vector<ICursor> shown;
     gui->setHostCursorCallback([&shown](ICursor cursor) { shown.push_back(cursor); });
@@ -252,8 +242,8 @@ TEST_F(ScaledPanel, OnADenserScreenTheBackBufferHoldsTheScreensPixels) {
     const Bitmap& p = gui->backBuffer();
     ASSERT_EQ(p.width, 794);
     ASSERT_EQ(p.height, 880);
-    const Bitmap& doubled = loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
-    EXPECT_TRUE(gui->controlAs<IBitmapControl>(1)->shownBitmap() == doubled);
+    const Bitmap& doubled = *loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    EXPECT_EQ(gui->controlAs<IBitmapControl>(1)->shownBitmap().get(), &doubled);
     EXPECT_EQ(p.at(401, 301), doubled.at(401, 301));  // a lettering row, pixel for pixel
     EXPECT_EQ(p.at(793, 879), kResizeHandleArgb);
     EXPECT_EQ(p.at(792, 878), kResizeHandleArgb);

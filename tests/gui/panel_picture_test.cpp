@@ -51,7 +51,7 @@ double meanAround(const Bitmap& picture, const IRect& r) {
 
 class PanelPicture : public ::testing::Test {
   protected:
-    const Bitmap& picture = loadBitmap(101, "resources/img/H8000.png");
+    const Bitmap& picture = *loadBitmap(101, "resources/img/H8000.png");
 };
 
 TEST_F(PanelPicture, TheEmbeddedBytesDecodeToTheFullPictureOpaque) {
@@ -68,14 +68,14 @@ TEST_F(PanelPicture, TheEmbeddedBytesDecodeToTheFullPictureOpaque) {
 }
 
 TEST_F(PanelPicture, LoadingIsCachedByIdAndAnUnknownIdGivesNothing) {
-    EXPECT_EQ(&loadBitmap(101, "resources/img/H8000.png"), &picture);
+    EXPECT_EQ(loadBitmap(101, "resources/img/H8000.png").get(), &picture);
     EXPECT_TRUE(pngResource(103).empty());
-    EXPECT_TRUE(loadBitmap(103, "resources/img/none.png").isEmpty());
+    EXPECT_TRUE(loadBitmap(103, "resources/img/none.png")->isEmpty());
 }
 
 // The double-size picture is the same drawing: each key at its doubled rectangle.
 TEST_F(PanelPicture, TheDoubleSizePictureHasEveryKeyAtTwiceItsPlace) {
-    const Bitmap& doubled = loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    const Bitmap& doubled = *loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
     ASSERT_EQ(doubled.width, 794);
     ASSERT_EQ(doubled.height, 668);
     for (const KeyArea& area : kKeyAreas) {

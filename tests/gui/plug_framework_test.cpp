@@ -3,6 +3,7 @@
 // buffer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "platform/plug/background_controls.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/igraphics.h"
+#include "platform/plug/igui_resize.h"
+#include "tests/gui/panel_test_support.h"
 
 namespace tessivane {
 namespace {
@@ -82,7 +85,7 @@ class Gui : public ::testing::Test {
 TEST_F(Gui, BackgroundsGoToTheFrontOfTheList) {
     const int first = graphics.attachControl(std::make_unique<ProbeControl>(IRect{60, 60, 70, 70}));
     EXPECT_EQ(first, 0);
-    graphics.attachBackground(Bitmap(3, 2, 0xFFFF0000));
+    graphics.attachBackground(std::make_shared<const Bitmap>(3, 2, 0xFFFF0000));
     graphics.attachPanelBackground(0xFF000080);
     EXPECT_EQ(graphics.attachControl(std::make_unique<ProbeControl>(IRect{})), 3);
 
@@ -229,6 +232,54 @@ TEST_F(Gui, TheRepaintedAreaStaysInsideTheBackBuffer) {
     EXPECT_EQ(graphics.onFrameTick(), (IRect{90, 70, 100, 80}));
 }
 
+// --- painting now ------------------------------------------------------------------
+
+// Between ticks only the marked control's area is drawn: a control dirty
+// elsewhere waits for its tick, and one reaching outside the area is drawn
+// inside it yet stays dirty for the rest.
+TEST_F(Gui, PaintingNowDrawsTheMarkedAreaAndLeavesTheRestForTheTick) {
+    ProbeControl& under = add({0, 0, 40, 40}, -1, 0xFF000080);
+    ProbeControl& marked = add({10, 10, 20, 20}, -1, 0xFFFF0000);
+    ProbeControl& elsewhere = add({60, 0, 70, 10});
+    graphics.onFrameTick();
+    std::vector<IRepaint> heard;
+    graphics.setDirtyListener([&heard](IRepaint when) { heard.push_back(when); });
+    drawOrder.clear();
+
+    under.markDirty();
+    elsewhere.markDirty();
+    marked.markDirtyNow();
+    EXPECT_EQ(heard, (std::vector<IRepaint>{IRepaint::AtNextTick, IRepaint::AtNextTick,
+                                            IRepaint::AtOnce}));
+    EXPECT_EQ(graphics.onPaintNow(), (IRect{10, 10, 20, 20}));
+    EXPECT_EQ(drawOrder, (std::vector<const IControl*>{&under, &marked}));
+    EXPECT_EQ(graphics.backBuffer().at(15, 15), 0xFFFF0000u);
+    EXPECT_FALSE(marked.isDirty());
+    EXPECT_TRUE(under.isDirty());
+    EXPECT_TRUE(elsewhere.isDirty());
+    EXPECT_TRUE(graphics.onPaintNow().isEmpty());
+
+    EXPECT_EQ(graphics.onFrameTick(), (IRect{0, 0, 70, 40}));
+    EXPECT_FALSE(graphics.hasDirtyControls());
+}
+
+// Nothing is drawn twice: a tick that came first drew the marked control, and
+// while resizing the fill covers everything.
+TEST_F(Gui, PaintingNowDrawsNothingATickDrewOrTheResizingFillCovers) {
+    ProbeControl& control = add({0, 0, 10, 10});
+    graphics.onFrameTick();
+    control.markDirtyNow();
+    graphics.onFrameTick();
+    EXPECT_TRUE(graphics.onPaintNow().isEmpty());
+
+    graphics.setResizing(true);
+    graphics.onFrameTick();
+    control.markDirtyNow();
+    EXPECT_TRUE(graphics.onPaintNow().isEmpty());
+    EXPECT_EQ(control.draws, 2);
+    EXPECT_TRUE(testing::allPixelsAre(graphics.backBuffer(), {0, 0, 100, 80}, kResizingFillArgb));
+}
+
 // --- parameters -------------------------------------------------------------------
 
 TEST_F(Gui, ShowingAChangedParameterRedrawsItsControlsForTwoTicks) {
@@ -278,6 +329,60 @@ TEST_F(Gui, RescalingTruncatesEveryRectangleAndCallsOnScale) {
 
     graphics.rescale(1.0);
     EXPECT_EQ(up.rect(), up.baseRect());
+}
+
+// The picture's pixels are shared, never copied: at each screen scale the
+// control shows the picture itself, the double-size picture when the scale
+// wants exactly its size, or a resampling of the right one. The double-size
+// picture is asked for only above scale 1 on the screen, and only once.
+TEST_F(Gui, ThePictureIsSharedAndItsDoubleSizeAskedForOnceAboveScaleOne) {
+    const auto picture = std::make_shared<const Bitmap>(4, 2, 0xFFFF0000);
+    const auto doubled = std::make_shared<const Bitmap>(8, 4, 0xFF00FF00);
+    int asked = 0;
+    graphics.attachBackground(picture, [&] {
+        ++asked;
+        return doubled;
+    });
+    const auto& control = *graphics.controlAs<IBitmapControl>(0);
+    EXPECT_EQ(control.bitmap(), picture);
+    const struct {
+        double scale;
+        double density;
+        int asked;
+        const Bitmap* shown;  // null: a resampling of its own
+        int width;
+        std::uint32_t argb;  // red from the picture, green from the double size
+    } steps[] = {
+        {1.0, 1.0, 0, picture.get(), 4, 0xFFFF0000}, {2.0, 1.0, 1, doubled.get(), 8, 0xFF00FF00},
+        {1.5, 1.0, 1, nullptr, 6, 0xFF00FF00},       {1.0, 1.0, 1, picture.get(), 4, 0xFFFF0000},
+        {1.0, 2.0, 1, doubled.get(), 8, 0xFF00FF00}, {2.0, 2.0, 1, nullptr, 16, 0xFF00FF00},
+    };
+    for (const auto& step : steps) {
+        graphics.setDeviceScale(step.density);
+        graphics.rescale(step.scale);
+        const Bitmap& shown = *control.shownBitmap();
+        const std::string at = std::to_string(step.scale) + " x " + std::to_string(step.density);
+        EXPECT_EQ(asked, step.asked) << at;
+        if (step.shown != nullptr) {
+            EXPECT_EQ(&shown, step.shown) << at;
+        } else {
+            EXPECT_NE(&shown, picture.get()) << at;
+            EXPECT_NE(&shown, doubled.get()) << at;
+        }
+        EXPECT_EQ(shown.width, step.width) << at;
+        EXPECT_EQ(shown.at(1, 1), step.argb) << at;
+    }
+}
+
+TEST_F(Gui, WithoutADoubleSizePictureThePictureItselfIsEnlarged) {
+    const auto picture = std::make_shared<const Bitmap>(4, 2, 0xFFFF0000);
+    graphics.attachBackground(picture);
+    graphics.rescale(2.0);
+    graphics.onFrameTick();
+    const Bitmap& shown = *graphics.controlAs<IBitmapControl>(0)->shownBitmap();
+    EXPECT_EQ(shown.width, 8);
+    EXPECT_EQ(shown.height, 4);
+    EXPECT_EQ(graphics.backBuffer().at(7, 3), 0xFFFF0000u);
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// The widget that shows the panel: a new screen image reaches the screen at
+// once, whether or not frame ticks are running, and the ticks go on for
+// whatever still needs them.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QtTest/QTest>
+
+#include "gui/panel.h"
+#include "gui/panel_layout.h"
+#include "platform/qt/panel_widget.h"
+
+namespace tessivane {
+namespace {
+
+// An hour between frame ticks: in a test none fires on its own, so whatever
+// is painted got there without waiting for one.
+constexpr int kTicksNeverComeMs = 3'600'000;
+constexpr QPoint kProgramKeyCentre{127, 68};  // a hold key: it needs every tick while held
+
+// Collects the area Qt has the widget paint.
+class RecordingPanelWidget : public PanelWidget {
+  public:
+    using PanelWidget::PanelWidget;
+    QRegion painted;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        painted += event->region();
+        PanelWidget::paintEvent(event);
+    }
+};
+
+// A panel on the screen with its first frame shown.
+struct ShownPanel {
+    ShownPanel() : widget(panel.graphics(), nullptr, kTicksNeverComeMs) {
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !panel.graphics().hasDirtyControls(); }, 5000));
+        QCoreApplication::processEvents();
+        widget.painted = QRegion();
+    }
+
+    Panel panel{PanelActions{}};
+    RecordingPanelWidget widget;
+};
+
+bool showsWhiteScreen(const ShownPanel& shown) {
+    const QRect lcd(kScreenDisplayRect.left, kScreenDisplayRect.top, kScreenDisplayRect.width(),
+                    kScreenDisplayRect.height());
+    return (QRegion(lcd) - shown.widget.painted).isEmpty() &&
+           shown.panel.graphics().backBuffer().at(200, 380) == kOpaqueWhite;
+}
+
+TEST(PanelWidgetPaint, ANewScreenImageIsPaintedWithoutWaitingForAFrameTick) {
+    const struct {
+        const char* what;
+        bool keyHeld;  // keeps the ticks running, so the image cannot ride on their start
+    } cases[] = {
+        {"an idle panel", false},
+        {"a key held down", true},
+    };
+    for (const auto& c : cases) {
+        ShownPanel shown;
+        if (c.keyHeld) {
+            QTest::mousePress(&shown.widget, Qt::LeftButton, Qt::NoModifier, kProgramKeyCentre);
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(shown.widget.isTicking()) << c.what;
+        }
+        ScreenBitmapDisplay* display = &shown.panel.screenDisplay();
+        std::thread receiver([display] {
+            display->installImage(ScreenImage{Bitmap(240, 64, kOpaqueWhite), 240, 64, 1});
+        });
+        receiver.join();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsWhiteScreen(shown); }, 5000)) << c.what;
+        // The held key still counts its frames on the ticks.
+        EXPECT_EQ(shown.widget.isTicking(), c.keyHeld) << c.what;
+        if (c.keyHeld) {
+            QTest::mouseRelease(&shown.widget, Qt::LeftButton, Qt::NoModifier, kProgramKeyCentre);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessivane
