@@ -1,4 +1,6 @@
 // tessivane-remote: the remote's window.
+#include <malloc.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -24,13 +26,17 @@ constexpr const char* kVersion = "1.2.1";
 
 // Finding the icon in the theme takes longer than a frame, and the window
 // is more use on screen than its icon: the icon follows the first frame.
-void iconAfterFirstFrame(QWidget& panel) {
+// So does handing back to the system what start-up used only for a moment
+// (decoding the panel picture, setting up fonts and styles): the program sits
+// open all day, and freed memory otherwise stays with it.
+void afterFirstFrame(QWidget& panel) {
     auto watch = std::make_shared<QObject*>(nullptr);
     *watch = new tessivane::PaintWatch(panel, [watch](const QRect&) {
         if (*watch == nullptr) {
             return;
         }
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TESSIVANE_APP_ID)));
+        malloc_trim(0);
         std::exchange(*watch, nullptr)->deleteLater();
     });
 }
@@ -53,7 +59,7 @@ int runRemote(int argc, char** argv, const tessivane::RemoteOptions& options,
     } else if (!remote.startWithUserSettings()) {
         return 1;
     }
-    iconAfterFirstFrame(remote.mainWindow()->panel());
+    afterFirstFrame(remote.mainWindow()->panel());
     if (tessivane::firstFrameReportWanted()) {
         tessivane::PanelWidget& panel = remote.mainWindow()->panel();
         tessivane::reportFirstFrame(

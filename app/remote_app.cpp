@@ -180,10 +180,6 @@ void RemoteApp::initializeDevicesAndController() {
     if (settings_.disableOutput == 0) {
         openAudio();
     }
-    midiInput_ =
-        std::make_unique<MidiInputHandOver>([this](const std::uint8_t* bytes, std::size_t size) {
-            midiReceiver_.receive(bytes, size);
-        });
     const bool midiNow = midiUsedAtStart(linkMode_, settings_);
     if (midiNow) {
         openMidi();
@@ -251,6 +247,12 @@ void RemoteApp::initializeDevicesAndController() {
 void RemoteApp::openMidi() {
     if (midiSetup_.hasMidiObjects()) {
         return;
+    }
+    if (!midiInput_) {
+        midiInput_ = std::make_unique<MidiInputHandOver>(
+            [this](const std::uint8_t* bytes, std::size_t size) {
+                midiReceiver_.receive(bytes, size);
+            });
     }
     midiSetup_.openMidiClients(openMidiClientsByEnvironment(),
                                [this](double, const std::uint8_t* bytes, std::size_t size) {

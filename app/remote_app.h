@@ -145,7 +145,8 @@ class RemoteApp {
     InotifyDeviceWatch deviceWatch_;
     // Outlives the hand-over, whose worker calls it until it stops.
     SysexReceiver midiReceiver_;
-    // The MIDI input's callback only copies into it; its worker decodes.
+    // The MIDI input's callback only copies into it; its worker decodes. Made
+    // when MIDI first opens.
     std::unique_ptr<MidiInputHandOver> midiInput_;
     MidiSetup midiSetup_;
     // Brings the worker threads' news (an overdue MIDI answer, a hot-key's

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         UnitLine plainLine;
         RemoteSettingsFolder folder;
         folder.writeSerialSettings(remoteLine.devicePath(),
-                                   "[screenupdate]\nIDC_SCREEN_UPDATE_ON_NUMS=0\n");
+                                   [](AppSettings& settings) { settings.updateOnNumbers = 0; });
         ShownWindow remote = showWindowProgram(screen, {argv[1]}, {folder.environment()});
         // The mirror's first look is answered before any click, so that
         // no dump is being drawn while a click is timed.

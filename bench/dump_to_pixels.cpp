@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         XScreen screen;
         UnitLine line;
         RemoteSettingsFolder folder;
-        folder.writeSerialSettings(line.devicePath(), "[follow]\nenabled=1\n");
+        folder.writeSerialSettings(line.devicePath(),
+                                   [](AppSettings& settings) { settings.followUnit = 1; });
         ShownWindow remote = showWindowProgram(screen, {argv[1]}, {folder.environment()});
         const ScreenArea lcd =
             onScreen(panelArea(screen.windowArea(remote.window.id)), kScreenDisplayRect);

@@ -9,6 +9,7 @@
 #include "app/settings_store.h"
 #include "bench/tool_failure.h"
 #include "gui/gui_scale_file.h"
+#include "hotkeys/hot_key_file.h"
 #include "platform/settings_folder.h"
 
 namespace tessivane::bench {
@@ -41,9 +42,20 @@ void RemoteSettingsFolder::write(const std::string& fileName, const std::string&
 }
 
 void RemoteSettingsFolder::writeSerialSettings(const std::string& port,
-                                               const std::string& extraLines) {
-    write(std::string(kSettingsFileName), "[communication]\nmode=SERIAL\n[serial]\nport=" + port +
-                                              "\n[audio]\ndisableoutput=1\n" + extraLines);
+                                               const std::function<void(AppSettings&)>& adjust) {
+    AppSettings settings;
+    settings.mode = "SERIAL";
+    settings.serialPort = port;
+    settings.disableOutput = 1;
+    if (adjust) {
+        adjust(settings);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(remoteFolder(), error);
+    if (!writeSettingsFile(settings, remoteFolder() / kSettingsFileName)) {
+        throw ToolFailure("cannot write " + (remoteFolder() / kSettingsFileName).string());
+    }
+    createDefaultHotKeyFile(remoteFolder() / kHotKeysFileName);
 }
 
 void RemoteSettingsFolder::writeGuiScale(double scale) {

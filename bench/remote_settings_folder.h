@@ -4,7 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "controller/app_settings.h"
 
 namespace tessivane::bench {
 
@@ -16,9 +19,12 @@ class RemoteSettingsFolder {
     RemoteSettingsFolder(const RemoteSettingsFolder&) = delete;
     RemoteSettingsFolder& operator=(const RemoteSettingsFolder&) = delete;
 
-    // settings.ini for the serial link on `port`, as a first run writes it
-    // (audio output off), followed by `extraLines` (whole sections).
-    void writeSerialSettings(const std::string& port, const std::string& extraLines = {});
+    // The files of a program that has run before: a whole settings.ini for
+    // the serial link on `port`, as the program writes it (audio output off,
+    // then whatever `adjust` changes), and the default hotkeys.ini. A start
+    // then writes nothing, as a user's start does.
+    void writeSerialSettings(const std::string& port,
+                             const std::function<void(AppSettings&)>& adjust = {});
     // GuiScale.ini holding `scale`.
     void writeGuiScale(double scale);
 
