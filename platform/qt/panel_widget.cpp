@@ -78,12 +78,14 @@ void PanelWidget::postToGuiThread(std::function<void()> work) {
 }
 
 // Cleared before drawing: a mark made from here on posts again, and one made
-// before is drawn now.
+// before is drawn now. Repainted, not updated: an update waits for another
+// turn of the event loop before the pixels go to the screen. This runs from
+// the loop, never from inside a paint.
 void PanelWidget::paintNow() {
     paintNowPosted_.store(false);
     const IRect painted = graphics_.onPaintNow();
     if (!painted.isEmpty()) {
-        update(painted.left, painted.top, painted.width(), painted.height());
+        repaint(painted.left, painted.top, painted.width(), painted.height());
     }
 }
 
