@@ -205,22 +205,22 @@ outside_label() {
         bare) echo "the bare Qt window 397x440" ;;
     esac
 }
-for kind in serial demo bare; do
-    if [ $kind = bare ]; then versus="" limit=""; else
-        versus="; $(ratio_to_bare $kind 1) × the bare window's median"
-        limit="at most 1.2 × the bare window"
-    fi
-    row "start to the first frame's pixels on the X server, $(outside_label $kind)" \
-        "$(column_of $kind 1 | summary 1) ms$versus" "$limit"
-done
-for kind in serial demo bare; do
-    if [ $kind = bare ]; then versus="" limit=""; else
-        versus="; $(ratio_to_bare $kind 2) × the bare window's median"
-        limit="at most 1.15 × the bare window"
-    fi
-    row "resident memory 300 ms after the first frame's pixels, $(outside_label $kind)" \
-        "$(column_of $kind 2 | mib | summary 1) MiB$versus" "$limit"
-done
+# One row for each program of a figure, the remote's beside the bare window's.
+outside_rows() {  # outside_rows FIELD WHAT UNIT LIMIT [CONVERT]
+    local field="$1" what="$2" unit="$3" limit="$4" convert="${5:-cat}" kind versus held
+    for kind in serial demo bare; do
+        versus="" held=""
+        if [ $kind != bare ]; then
+            versus="; $(ratio_to_bare $kind "$field") × the bare window's median"
+            held="$limit"
+        fi
+        row "$what, $(outside_label $kind)" \
+            "$(column_of $kind "$field" | $convert | summary 1) $unit$versus" "$held"
+    done
+}
+outside_rows 1 "start to the first frame's pixels on the X server" ms "at most 1.2 × the bare window"
+outside_rows 2 "resident memory 300 ms after the first frame's pixels" MiB \
+    "at most 1.15 × the bare window" mib
 # The back buffer of the window at scale 2, as the X server showed it.
 read -r _ _ wide high <"$work/outside.serial-scale-2"
 scale1=$(column_of serial 2 | median | mib)
