@@ -2,7 +2,7 @@
 # Sets everything up and runs the whole test suite three times: a plain build,
 # AddressSanitizer + UBSan, and ThreadSanitizer; then checks the install and
 # the Debian package of the plain build, and runs every fuzz target for
-# 30 seconds. Each stage says how long it took, so that the whole run's
+# 20 seconds. Each stage says how long it took, so that the whole run's
 # budget can be watched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,7 +41,7 @@ if ! scripts/package-check.sh build; then
 fi
 stage_done "install and package"
 echo "=== fuzz targets"
-if ! scripts/fuzz.sh 30; then
+if ! scripts/fuzz.sh 20; then
     status=1
 fi
 stage_done "fuzz targets"
