@@ -45,7 +45,13 @@ std::filesystem::path backendModuleFolder() {
 }
 
 void* backendModuleSymbol(const char* fileName, const char* symbol, std::string& why) {
-    const std::filesystem::path path = backendModuleFolder() / fileName;
+    const std::filesystem::path folder = backendModuleFolder();
+    // A bare or relative name would send dlopen searching the library path.
+    if (!folder.is_absolute()) {
+        why = "no folder for the program's modules";
+        return nullptr;
+    }
+    const std::filesystem::path path = folder / fileName;
     std::lock_guard lock(moduleMutex());
     // dlopen counts its own references; the map only spares a second lookup.
     static std::map<std::filesystem::path, void*> loaded;

@@ -49,5 +49,17 @@ TEST(BackendModule, WithoutAUsableModuleThereIsNoMidiAndAnAudioApiWithNoDevices)
     }
 }
 
+// Without /proc/self/exe there is no folder: nothing is looked for on the
+// library path under a bare name.
+TEST(BackendModule, NoFolderLoadsNothing) {
+    for (const char* folder : {"", "lib/tessivane-remote"}) {
+        setBackendModuleFolder(folder);
+        std::string why;
+        EXPECT_EQ(backendModuleSymbol(kMidiModuleFile, kOpenMidiClientsEntry, why), nullptr)
+            << folder;
+        EXPECT_EQ(why, "no folder for the program's modules") << folder;
+    }
+}
+
 }  // namespace
 }  // namespace tessivane::testing
