@@ -120,15 +120,16 @@ TEST_F(PreferencesSetupTest, ApplyWhileADumpComesInLeavesTheEventLoopRunning) {
     writeSerialSettings(settingsFolder, server.slaveName());
     RemoteApp app;
     ASSERT_TRUE(app.startWithUserSettings());
+    // Opening Preferences opens MIDI and audio, which on a busy machine can
+    // outlast a whole dump; the dump starts once the dialog is up. Its first
+    // painting is no part of the Apply either.
+    PreferencesDialog dialog(app.preferencesContext(), app.mainWindow());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
     const ScreenDownloadProgressBarControl& progress = app.panel()->progressBar();
     app.controller()->scheduleScreenRequest(0);
     ASSERT_TRUE(processEventsUntil([&] { return progress.percentage() > 0; }));
-
-    PreferencesDialog dialog(app.preferencesContext(), app.mainWindow());
-    dialog.show();
-    // Its first painting is no part of the Apply.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QCoreApplication::processEvents();
     std::vector<Clock::time_point> ticks;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
