@@ -49,7 +49,8 @@ Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, Bi
                 actions_.requestScreen();
             }
         },
-        [this](int key) { pressFromZone(key); });
+        [this](int key) { pressFromZone(key); },
+        [&pictures] { return pictures.get(kScreenHintResourceId); });
     screen_ = screen.get();
     graphics_->attachControl(std::move(screen));
     auto screenSwitch = std::make_unique<DisplayScreenCheckbox>();

@@ -34,11 +34,17 @@ bool zoneHolds(const IRect& zone, int x, int y) {
 
 }  // namespace
 
+ITextStyle screenHintStyle(double scale) {
+    return ITextStyle{"Calibri", true, trunc(kHintTextPx * scale), kOpaqueWhite};
+}
+
 ScreenBitmapDisplay::ScreenBitmapDisplay(std::function<void()> requestScreen,
-                                         std::function<void(int)> pressKey)
+                                         std::function<void(int)> pressKey,
+                                         BitmapSource predrawnHint)
     : IControl(kScreenDisplayRect),
       requestScreen_(std::move(requestScreen)),
-      pressKey_(std::move(pressKey)) {
+      pressKey_(std::move(pressKey)),
+      loadPredrawnHint_(std::move(predrawnHint)) {
     onScale(1.0);
 }
 
@@ -93,7 +99,7 @@ void ScreenBitmapDisplay::onScale(double scale) {
 
 void ScreenBitmapDisplay::rescaleLocked(double scale) {
     scale_ = scale;
-    textStyle_ = ITextStyle{"Calibri", true, trunc(kHintTextPx * scale), kOpaqueWhite};
+    textStyle_ = screenHintStyle(scale);
     noteStyle_ = ITextStyle{"Calibri", true, trunc(kNoteTextPx * scale), kNoteTextArgb};
     if (!image_) {
         return;
@@ -168,11 +174,29 @@ void ScreenBitmapDisplay::draw(IDrawContext& context) {
     if (scaledImage_) {
         context.drawBitmap(*scaledImage_, rect());
     } else {
-        context.drawText(textStyle_, kScreenDisplayHint, rect());
+        drawHintLocked(context);
     }
     if (!staleNote_.empty()) {
         drawStaleNoteLocked(context);
     }
+}
+
+// The pre-drawn hint is asked for once, when first needed, and used only
+// where it has exactly the pixels the lettering would have.
+void ScreenBitmapDisplay::drawHintLocked(IDrawContext& context) {
+    const double density = graphics() != nullptr ? graphics()->deviceScale() : 1.0;
+    const IRect& area = rect();
+    if (scale_ == 1.0 && density == 1.0) {
+        if (loadPredrawnHint_) {
+            predrawnHint_ = std::exchange(loadPredrawnHint_, {})();
+        }
+        if (predrawnHint_ != nullptr && predrawnHint_->width == area.width() &&
+            predrawnHint_->height == area.height()) {
+            context.drawBitmap(*predrawnHint_, area);
+            return;
+        }
+    }
+    context.drawText(textStyle_, kScreenDisplayHint, area);
 }
 
 void ScreenBitmapDisplay::drawStaleNoteLocked(IDrawContext& context) {

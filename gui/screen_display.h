@@ -16,10 +16,14 @@
 #include "controller/screen_image.h"
 #include "platform/plug/draw_context.h"
 #include "platform/plug/icontrol.h"
+#include "platform/plug/shared_bitmap.h"
 
 namespace tessivane {
 
 inline constexpr const char* kScreenDisplayHint = "DOUBLE CLICK TO REFRESH SCREEN";
+
+// How the hint is lettered at a GUI scale.
+ITextStyle screenHintStyle(double scale);
 
 class ScreenBitmapDisplay : public IControl, public ScreenImageTarget, public StaleNoteTarget {
   public:
@@ -29,7 +33,11 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget, public St
 
     // `requestScreen` runs on a double click, `pressKey` on a click in a zone;
     // both hand their work on and return at once, so the GUI never waits.
-    ScreenBitmapDisplay(std::function<void()> requestScreen, std::function<void(int)> pressKey);
+    // `predrawnHint` gives the hint already lettered at scale 1 on a plain
+    // screen, the usual first frame: drawing it needs no font to be found,
+    // opened and rasterised while the user waits for the window.
+    ScreenBitmapDisplay(std::function<void()> requestScreen, std::function<void(int)> pressKey,
+                        BitmapSource predrawnHint = {});
 
     bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
     void installImage(ScreenImage image) override;
@@ -54,10 +62,13 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget, public St
     void rebuildScaledImageLocked();
     void computeClickZonesLocked();
     void drawStaleNoteLocked(IDrawContext& context);
+    void drawHintLocked(IDrawContext& context);
     std::optional<int> zoneParameterAt(int x, int y) const;
 
     std::function<void()> requestScreen_;
     std::function<void(int)> pressKey_;
+    BitmapSource loadPredrawnHint_;
+    SharedBitmap predrawnHint_;
     std::atomic<bool> busy_{false};
     // Keeps installImage, onScale and draw apart, so that no draw uses a
     // scaled image that is being replaced.

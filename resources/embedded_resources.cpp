@@ -10,6 +10,8 @@ extern const std::uint8_t kPanelPicturePng[];
 extern const std::size_t kPanelPicturePngSize;
 extern const std::uint8_t kPanelPicture2xPng[];
 extern const std::size_t kPanelPicture2xPngSize;
+extern const std::uint8_t kScreenHintPng[];
+extern const std::size_t kScreenHintPngSize;
 }  // namespace embedded
 
 std::span<const std::uint8_t> panelPicturePng() {
@@ -22,6 +24,9 @@ std::span<const std::uint8_t> pngResource(int id) {
     }
     if (id == kPanelPicture2xResourceId) {
         return {embedded::kPanelPicture2xPng, embedded::kPanelPicture2xPngSize};
+    }
+    if (id == kScreenHintResourceId) {
+        return {embedded::kScreenHintPng, embedded::kScreenHintPngSize};
     }
     return {};
 }

@@ -16,6 +16,12 @@ inline constexpr const char* kPanelPictureResourceName = "resources/img/H8000.pn
 inline constexpr int kPanelPicture2xResourceId = 102;
 inline constexpr const char* kPanelPicture2xResourceName = "resources/img/H8000@2x.png";
 
+// The mirrored LCD's hint lettered as the display draws it at scale 1 on a
+// plain screen (392 x 98, white on transparent), so that the first frame
+// needs no font.
+inline constexpr int kScreenHintResourceId = 103;
+inline constexpr const char* kScreenHintResourceName = "resources/img/ScreenHint.png";
+
 // The PNG bytes of the panel picture (397 x 334), resource 101.
 std::span<const std::uint8_t> panelPicturePng();
 

@@ -1,9 +1,13 @@
 // The mirrored LCD: hint, stretched image, scale, click zones and busy mark.
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 
+#include "platform/plug/png_codec.h"
 #include "protocol/key_table.h"
+#include "resources/embedded_resources.h"
 #include "tests/gui/panel_fixture.h"
 
 namespace tessivane {
@@ -51,6 +55,42 @@ TEST_F(ScreenDisplay, ShowsTheCentredHintInWhiteBeforeAnyImage) {
     }
     EXPECT_GT(white, 200);
     EXPECT_FALSE(display->currentImage().has_value());
+}
+
+// The committed, pre-drawn hint must be exactly what lettering the hint
+// draws, or the first frame would differ from every other. Where it does not
+// fit (another scale, a denser screen), the display letters the hint itself.
+TEST(ScreenHint, ThePredrawnHintDrawsWhatTheLetteringDraws) {
+    const std::span<const std::uint8_t> png = pngResource(kScreenHintResourceId);
+    const std::optional<Bitmap> decoded = decodePng(png.data(), png.size());
+    ASSERT_TRUE(decoded.has_value());
+    const auto predrawn = std::make_shared<const Bitmap>(*decoded);
+    struct Case {
+        double scale;
+        double density;
+        int loads;
+    };
+    for (const Case& c :
+         {Case{1.0, 1.0, 1}, Case{1.5, 1.0, 0}, Case{2.0, 1.0, 0}, Case{1.0, 2.0, 0}}) {
+        int loads = 0;
+        const auto drawn = [&](BitmapSource source) {
+            IGraphics gui(397, 440);
+            gui.setDeviceScale(c.density);
+            gui.attachPanelBackground(kOpaqueBlack);
+            gui.attachControl(
+                std::make_unique<ScreenBitmapDisplay>(nullptr, nullptr, std::move(source)));
+            gui.rescale(c.scale);
+            gui.onFrameTick();
+            return gui.backBuffer();
+        };
+        const Bitmap lettered = drawn({});
+        const Bitmap fromPicture = drawn([&] {
+            ++loads;
+            return predrawn;
+        });
+        EXPECT_EQ(loads, c.loads) << "scale " << c.scale << ", density " << c.density;
+        EXPECT_TRUE(fromPicture == lettered) << "scale " << c.scale << ", density " << c.density;
+    }
 }
 
 TEST_F(ScreenDisplay, StretchesAnyImageOverTheWholeDisplay) {
