@@ -69,8 +69,8 @@ TEST_F(PanelPicture, TheEmbeddedBytesDecodeToTheFullPictureOpaque) {
 
 TEST_F(PanelPicture, LoadingIsCachedByIdAndAnUnknownIdGivesNothing) {
     EXPECT_EQ(loadBitmap(101, "resources/img/H8000.png").get(), &picture);
-    EXPECT_TRUE(pngResource(103).empty());
-    EXPECT_TRUE(loadBitmap(103, "resources/img/none.png")->isEmpty());
+    EXPECT_TRUE(pngResource(199).empty());
+    EXPECT_TRUE(loadBitmap(199, "resources/img/none.png")->isEmpty());
 }
 
 // The double-size picture is the same drawing: each key at its doubled rectangle.

@@ -87,12 +87,13 @@ TEST(PanelPictures, TheDoubleSizePictureIsDecodedOnlyAboveScaleOneOnTheScreen) {
         const char* scale;
         double density;
         int doubledDecodes;
-        int shown;  // the picture shown as it is; 0 for a resampling
+        int shown;        // the picture shown as it is; 0 for a resampling
+        int hintDecodes;  // the lettered hint, used only at scale 1 on a plain screen
     } cases[] = {
-        {"1", 1.0, 0, kPicture},
-        {"1.5", 1.0, 1, 0},
-        {"2", 1.0, 1, kDoubled},
-        {"1", 2.0, 1, kDoubled},
+        {"1", 1.0, 0, kPicture, 1},
+        {"1.5", 1.0, 1, 0, 0},
+        {"2", 1.0, 1, kDoubled, 0},
+        {"1", 2.0, 1, kDoubled, 0},
     };
     for (const auto& c : cases) {
         CountedPictures pictures;
@@ -101,6 +102,7 @@ TEST(PanelPictures, TheDoubleSizePictureIsDecodedOnlyAboveScaleOneOnTheScreen) {
                                   std::to_string(c.density);
         EXPECT_EQ(pictures.decodes[kPicture], 1) << where;
         EXPECT_EQ(pictures.decodes[kDoubled], c.doubledDecodes) << where;
+        EXPECT_EQ(pictures.decodes[kScreenHintResourceId], c.hintDecodes) << where;
         const Bitmap* shown = at.picture().shownBitmap().get();
         if (c.shown != 0) {
             EXPECT_EQ(shown, pictures.cache.get(c.shown).get()) << where;
@@ -126,7 +128,8 @@ TEST(PanelPictures, GoingBetweenScalesDecodesNothingAgainAndDrawsEachScaleRight)
         EXPECT_EQ(at.picture().shownBitmap()->width, step.width) << step.scale;
         EXPECT_TRUE(backBufferShowsThePicture(at)) << step.scale;
     }
-    EXPECT_EQ(pictures.decodes, (std::map<int, int>{{kPicture, 1}, {kDoubled, 1}}));
+    EXPECT_EQ(pictures.decodes,
+              (std::map<int, int>{{kPicture, 1}, {kDoubled, 1}, {kScreenHintResourceId, 1}}));
 }
 
 // Two panels on the same pictures hold no copies of their own.
