@@ -27,7 +27,9 @@
 namespace tessivane::bench {
 namespace {
 
-constexpr auto kPollInterval = std::chrono::microseconds(500);
+// The screen is read when the server reports drawing; this only bounds the
+// wait should a report ever go missing.
+constexpr auto kQuietRead = std::chrono::milliseconds(50);
 // The remote's next look comes a second after a dump; a request missing
 // for longer means the remote has stopped asking.
 constexpr auto kRequestLimit = std::chrono::seconds(5);
@@ -67,7 +69,7 @@ double answer(XScreen& screen, UnitLine& line, const LineMessage& request, const
     const Pixels before = screen.grab(lcd);
     line.send({dump.back()});
     const auto lastByte = Clock::now();
-    const auto changed = screen.waitForChange(before, kPollInterval, lastByte + kPixelsLimit);
+    const auto changed = screen.waitForChange(before, kQuietRead, lastByte + kPixelsLimit);
     if (!changed) {
         throw ToolFailure("the LCD's pixels did not change within 2 s of a dump's last byte");
     }

@@ -25,9 +25,9 @@
 namespace tessivane::bench {
 namespace {
 
-// Polling the screen costs the server a copy of the window each time; once a
-// millisecond is fine enough for a start-up of hundreds of them.
-constexpr auto kPollInterval = std::chrono::microseconds(1000);
+// The screen is read when the server reports drawing; this only bounds the
+// wait should a report ever go missing.
+constexpr auto kQuietRead = std::chrono::milliseconds(50);
 constexpr auto kFirstFrameLimit = std::chrono::seconds(30);
 constexpr auto kSettleBeforeMemory = std::chrono::milliseconds(300);
 
@@ -74,7 +74,7 @@ void measureStart(XScreen& screen, const Programs& programs, Kind kind) {
     const Pixels before = screen.grab(screen.bounds());
     ShownWindow shown = showWindowProgram(screen, argv, {folder.environment()});
     const auto changed = screen.waitForChange(before.crop(screen.visiblePart(shown.window.area)),
-                                              kPollInterval, shown.started + kFirstFrameLimit);
+                                              kQuietRead, shown.started + kFirstFrameLimit);
     if (!changed) {
         throw ToolFailure(std::string(kindName(kind)) + ": the window's pixels never changed");
     }

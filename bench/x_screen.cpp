@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -85,6 +86,11 @@ XScreen::XScreen() {
     if (DefaultDepth(display_, screen) < 24) {
         XCloseDisplay(display_);
         throw ToolFailure("the X screen must be 24 bits deep or more");
+    }
+    int damageErrorBase = 0;
+    if (!XDamageQueryExtension(display_, &damageEventBase_, &damageErrorBase)) {
+        XCloseDisplay(display_);
+        throw ToolFailure("the X server has no DAMAGE extension");
     }
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     XSync(display_, False);
@@ -171,27 +177,54 @@ Pixels XScreen::grab(const ScreenArea& wanted) {
     return pixels;
 }
 
+// The damage is created before the first read, so no drawing falls between
+// the read and the watch. Other events stay queued for whoever waits on them.
 std::optional<Clock::time_point> XScreen::waitForChange(const Pixels& before,
-                                                        std::chrono::microseconds interval,
+                                                        std::chrono::milliseconds quiet,
                                                         Clock::time_point deadline) {
     const ScreenArea& area = before.area;
     if (area.width == 0 || area.height == 0) {
         throw ToolFailure("the area to watch is off the screen");
     }
     ShmImage& shm = imageOfSize(area.width, area.height);
+    const Damage damage =
+        XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportNonEmpty);
+    std::optional<Clock::time_point> changed;
     for (;;) {
+        XDamageSubtract(display_, damage, 0, 0);
         if (!shm.readRoot(area.x, area.y)) {
+            XDamageDestroy(display_, damage);
             throw ToolFailure("the X server refused to hand over the screen's pixels");
         }
         const auto read = Clock::now();
         if (!matches(shm.image(), before)) {
-            return read;
+            changed = read;
+            break;
         }
         if (read >= deadline) {
-            return std::nullopt;
+            break;
         }
-        std::this_thread::sleep_for(interval);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - read);
+        const int waitMs = static_cast<int>(std::min(quiet, left).count()) + 1;
+        XEvent event;
+        bool reported = false;
+        while (!reported) {
+            while (XCheckTypedEvent(display_, damageEventBase_ + XDamageNotify, &event)) {
+                reported = true;
+            }
+            if (reported) {
+                break;
+            }
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            if (::poll(&connection, 1, waitMs) <= 0) {
+                break;
+            }
+            XEventsQueued(display_, QueuedAfterReading);
+        }
     }
+    XDamageDestroy(display_, damage);
+    XFlush(display_);
+    return changed;
 }
 
 }  // namespace tessivane::bench

@@ -71,16 +71,19 @@ class XScreen {
     // The pixels of `area` clipped to the screen; throws ToolFailure when the
     // server refuses them.
     Pixels grab(const ScreenArea& area);
-    // Reads `before.area` every `interval` until it differs from `before`:
-    // the time of the read that first saw the difference, or nothing by
-    // `deadline`.
+    // Reads `before.area` each time the server reports drawing on the
+    // screen (XDamage), until it differs from `before`: the time of the read
+    // that first saw the difference, or nothing by `deadline`. The tool
+    // sleeps in between, so it takes no processor from the program it
+    // watches; as a safeguard it also reads after `quiet` without a report.
     std::optional<Clock::time_point> waitForChange(const Pixels& before,
-                                                   std::chrono::microseconds interval,
+                                                   std::chrono::milliseconds quiet,
                                                    Clock::time_point deadline);
 
   private:
     ShmImage& imageOfSize(int width, int height);
     _XDisplay* display_ = nullptr;
+    int damageEventBase_ = 0;
     ScreenArea bounds_;
     std::map<std::pair<int, int>, std::unique_ptr<ShmImage>> images_;
 };

@@ -9,7 +9,7 @@ packages=(
     libcairo2-dev libpng-dev fonts-crosextra-carlito
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev
-    xvfb xdotool x11-apps imagemagick libxtst-dev libx11-dev libxext-dev libxi-dev
+    xvfb xdotool x11-apps imagemagick libxtst-dev libx11-dev libxext-dev libxi-dev libxdamage-dev
     clang-format clang libclang-rt-14-dev
     librtmidi-dev librtaudio-dev jackd2 libjack-jackd2-dev
     dpkg-dev lintian appstream desktop-file-utils man-db file
