@@ -194,9 +194,10 @@ for kind in serial demo bare serial-scale-2; do
         "$work/first_frame_on_screen.out" >"$work/outside.$kind"
 done
 column_of() { cut -d' ' -f"$2" "$work/outside.$1"; }  # column_of KIND FIELD
+# Three places: a limit of 1.2 or 1.15 must not be met by rounding.
 ratio_to_bare() {  # ratio_to_bare KIND FIELD
     awk -v a="$(column_of "$1" "$2" | median)" -v b="$(column_of bare "$2" | median)" \
-        'BEGIN { printf "%.2f", a / b }'
+        'BEGIN { printf "%.3f", a / b }'
 }
 outside_label() {
     case $1 in
@@ -235,7 +236,7 @@ row "a dump's last byte to the LCD's pixels changing on the X server ($(wc -l <<
 
 clicks_of() { sed -n "s/^click $1: \([0-9.]*\) ms\$/\1/p" "$work/click_to_unit.out"; }
 click_ratio=$(awk -v a="$(clicks_of remote | median)" -v b="$(clicks_of plain | median)" \
-    'BEGIN { printf "%.2f", a / b }')
+    'BEGIN { printf "%.3f", a / b }')
 row "a real click (XTest) to the key's last byte at the unit, tessivane-remote ($(clicks_of remote | wc -l) clicks)" \
     "$(clicks_of remote | summary 2) ms; $click_ratio × the plain client's median" "at most 1.5 × the plain Xlib client"
 row "the same click on a plain Xlib client writing the same bytes, same run" "$(clicks_of plain | summary 2) ms" ""
