@@ -6,9 +6,13 @@
 
 namespace tessivane {
 
-void debugTrace(std::string_view line) {
+bool debugTraceEnabled() {
     static const bool enabled = std::getenv("TESSIVANE_TRACE") != nullptr;
-    if (!enabled) {
+    return enabled;
+}
+
+void debugTrace(std::string_view line) {
+    if (!debugTraceEnabled()) {
         return;
     }
     std::string text(line);

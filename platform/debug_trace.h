@@ -7,5 +7,8 @@
 namespace tessivane {
 
 void debugTrace(std::string_view line);
+// Whether lines are written: for libraries that can only be told to print
+// their warnings on stderr or not at all.
+bool debugTraceEnabled();
 
 }  // namespace tessivane

@@ -3,9 +3,11 @@
 #include <RtAudio.h>
 
 #include <filesystem>
-#include <iostream>
+#include <string>
 
 #include "platform/audio_driver_names.h"
+#include "platform/debug_trace.h"
+#include "platform/sound_library_messages.h"
 
 namespace tessivane {
 
@@ -22,8 +24,15 @@ RtAudio::Api defaultApi() {
     return pulseServerRuns() ? RtAudio::LINUX_PULSE : RtAudio::LINUX_ALSA;
 }
 
-void printError(const RtAudioError& error) {
-    error.printMessage();
+// RtAudio's own printMessage writes to stderr; a missing audio system is no
+// news for the user, who sees it in Preferences.
+void traceAudioError(const RtAudioError& error) {
+    debugTrace("audio: " + error.getMessage());
+}
+
+// A running stream's errors come here, from RtAudio's thread.
+void traceStreamError(RtAudioError::Type, const std::string& text) {
+    debugTrace("audio: " + text);
 }
 
 class RtAudioBackend : public AudioBackend {
@@ -32,10 +41,14 @@ class RtAudioBackend : public AudioBackend {
         if (api == RtAudio::LINUX_ALSA && !alsaHasDevices()) {
             return;
         }
+        sendSoundLibraryMessagesToTrace();
         try {
             audio_ = std::make_unique<RtAudio>(api);
+            // RtAudio prints its warnings on stderr or not at all: only
+            // while the trace, which goes there too, is wanted.
+            audio_->showWarnings(debugTraceEnabled());
         } catch (const RtAudioError& error) {
-            printError(error);
+            traceAudioError(error);
         }
     }
 
@@ -64,7 +77,7 @@ class RtAudioBackend : public AudioBackend {
                 found.push_back(std::move(device));
             }
         } catch (const RtAudioError& error) {
-            printError(error);
+            traceAudioError(error);
         }
         return found;
     }
@@ -93,11 +106,11 @@ class RtAudioBackend : public AudioBackend {
         unsigned frames = params.bufferFrames;
         try {
             audio_->openStream(&output, &input, RTAUDIO_FLOAT64, params.sampleRate, &frames,
-                               &RtAudioBackend::onBuffer, this, &options);
+                               &RtAudioBackend::onBuffer, this, &options, traceStreamError);
             audio_->startStream();
             return true;
         } catch (const RtAudioError& error) {
-            printError(error);
+            traceAudioError(error);
         }
         closeStream();
         return false;
@@ -116,7 +129,7 @@ class RtAudioBackend : public AudioBackend {
         try {
             audio_->abortStream();
         } catch (const RtAudioError& error) {
-            printError(error);
+            traceAudioError(error);
         }
     }
 
@@ -127,7 +140,7 @@ class RtAudioBackend : public AudioBackend {
         try {
             audio_->closeStream();
         } catch (const RtAudioError& error) {
-            printError(error);
+            traceAudioError(error);
         }
     }
 

@@ -1,10 +1,11 @@
 // The MIDI module's entry: the RtMidi objects, made inside the module so that
 // the program itself never links RtMidi, ALSA or JACK.
-#include <cstdio>
 #include <exception>
+#include <string>
 #include <type_traits>
 
 #include "platform/backend_entry_points.h"
+#include "platform/debug_trace.h"
 #include "platform/rtmidi_ports.h"
 
 extern "C" [[gnu::visibility("default")]] void tessivane_open_midi_clients(
@@ -14,6 +15,6 @@ extern "C" [[gnu::visibility("default")]] void tessivane_open_midi_clients(
     try {
         *clients = tessivane::openRtMidiClients(inputClientName, outputClientName);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "MIDI: %s\n", error.what());
+        tessivane::debugTrace(std::string("MIDI: ") + error.what());
     }
 }

@@ -1,14 +1,24 @@
 #include "platform/rtmidi_ports.h"
 
 #include <RtMidi.h>
+#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
-#include <cstdio>
 #include <mutex>
+#include <string>
+
+#include "platform/debug_trace.h"
+#include "platform/sound_library_messages.h"
 
 namespace tessivane {
 
 namespace {
+
+// RtMidi's own printMessage writes to stderr; a missing MIDI system is no
+// news for the user, who sees it in Preferences.
+void traceMidiError(const RtMidiError& error) {
+    debugTrace("MIDI: " + error.getMessage());
+}
 
 // One object of `api`, or nothing when that MIDI system will not start.
 template <class Client, class... Args>
@@ -16,7 +26,7 @@ std::unique_ptr<Client> createClient(RtMidi::Api api, const Args&... args) {
     try {
         return std::make_unique<Client>(api, args...);
     } catch (const RtMidiError& error) {
-        error.printMessage();
+        traceMidiError(error);
     }
     return nullptr;
 }
@@ -33,11 +43,23 @@ bool jackServerAnswers() {
     return true;
 }
 
+// RtMidi prints the failure of its ALSA object on stderr as it is made, before
+// an error handler could be given to it: the sequencer is asked first, with
+// alsa-lib's own complaints going to the trace.
+bool alsaSequencerOpens() {
+    snd_seq_t* sequencer = nullptr;
+    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
+        return false;
+    }
+    snd_seq_close(sequencer);
+    return true;
+}
+
 unsigned portCountOf(RtMidi& midi) {
     try {
         return midi.getPortCount();
     } catch (const RtMidiError& error) {
-        error.printMessage();
+        traceMidiError(error);
     }
     return 0;
 }
@@ -54,7 +76,8 @@ struct ChosenInput {
 ChosenInput chooseMidiSystem(const std::string& clientName) {
     ChosenInput chosen;
     for (const RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
-        if (api == RtMidi::UNIX_JACK && !jackServerAnswers()) {
+        if ((api == RtMidi::LINUX_ALSA && !alsaSequencerOpens()) ||
+            (api == RtMidi::UNIX_JACK && !jackServerAnswers())) {
             continue;
         }
         auto in = createClient<RtMidiIn>(api, clientName, kMidiInputQueueSize);
@@ -80,7 +103,7 @@ std::vector<std::string> portNamesOf(RtMidi& midi) {
             names.push_back(midi.getPortName(i));
         }
     } catch (const RtMidiError& error) {
-        error.printMessage();
+        traceMidiError(error);
     }
     return names;
 }
@@ -89,7 +112,7 @@ bool openPortOf(RtMidi& midi, unsigned index, const std::string& portName) {
     try {
         midi.openPort(index, portName);
     } catch (const RtMidiError& error) {
-        error.printMessage();
+        traceMidiError(error);
         return false;
     }
     return midi.isPortOpen();
@@ -99,7 +122,7 @@ bool openVirtualPortOf(RtMidi& midi, const std::string& portName) {
     try {
         midi.openVirtualPort(portName);
     } catch (const RtMidiError& error) {
-        error.printMessage();
+        traceMidiError(error);
         return false;
     }
     return true;
@@ -215,10 +238,14 @@ class RtMidiOutput final : public MidiOutput {
 
 MidiClients openRtMidiClients(const std::string& inputClientName,
                               const std::string& outputClientName) {
+    sendSoundLibraryMessagesToTrace();
     MidiClients clients;
     RtMidi::Api api = RtMidi::UNSPECIFIED;
     clients.input = RtMidiInput::create(inputClientName, api);
     if (!clients.input) {
+        // The systems' own messages, traced as they came, say why each failed.
+        debugTrace(
+            "MIDI unavailable: no ALSA sequencer could be opened and no JACK server answers");
         return clients;  // no MIDI system started: the output would find none either
     }
     if (auto out = createClient<RtMidiOut>(api, outputClientName)) {
