@@ -1,10 +1,13 @@
 // The About box's credits.
 #pragma once
 
+#include "update/app_version.h"
+
 namespace tessivane {
 
 inline constexpr const char* kAboutText =
-    "Brindlewick's Tessivane Remote 1.2.1\n"
+    "Brindlewick's Tessivane Remote " TESSIVANE_VERSION_TEXT
+    "\n"
     "\n"
     "Coded By:\n"
     "\tThe Brindlewick developers\n"

@@ -18,11 +18,11 @@
 #include "controller/traffic_log_file.h"
 #include "platform/debug_trace.h"
 #include "platform/qt/panel_widget.h"
+#include "update/app_version.h"
 
 namespace {
 
 constexpr const char* kProgram = "tessivane-remote";
-constexpr const char* kVersion = "1.2.1";
 
 // Finding the icon in the theme takes longer than a frame, and the window
 // is more use on screen than its icon: the icon follows the first frame.
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                 return 0;
             }
             if (parsed.options->version) {
-                std::cout << kVersion << "\n";
+                std::cout << tessivane::kVersionText << "\n";
                 return 0;
             }
             // Refused before any window, like an argument not understood.

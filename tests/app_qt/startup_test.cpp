@@ -27,6 +27,7 @@
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/recording_traffic_log.h"
+#include "update/app_version.h"
 
 namespace tessivane::testing {
 namespace {
@@ -249,7 +250,7 @@ QProcessEnvironment offscreenEnvironment() {
 TEST(RemoteProgram, VersionAndHelp) {
     const ProgramRun version = runProgram({"--version"}, offscreenEnvironment());
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, "1.2.1\n");
+    EXPECT_EQ(version.output, std::string(kVersionText) + "\n");
     const ProgramRun help = runProgram({"--help"}, offscreenEnvironment());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--demo"), std::string::npos);

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/support/loopback_http_server.h"
 #include "platform/stop_signal.h"
+#include "tests/support/loopback_http_server.h"
 #include "update/update_url.h"
 
 namespace tessivane {

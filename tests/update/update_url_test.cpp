@@ -2,6 +2,8 @@
 // the request built from them.
 #include "update/update_url.h"
 
+#include "update/app_version.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +12,9 @@ namespace tessivane {
 namespace {
 
 TEST(UpdateUrlTest, CarriesTheVersionAndTheFixedQuery) {
-    EXPECT_EQ(buildUpdateUrl("updates.example"),
-              "http://updates.example/app/tessivane/Version.php?v=1.2.1&m=1");
+    EXPECT_EQ(
+        buildUpdateUrl("updates.example"),
+        std::string("http://updates.example/app/tessivane/Version.php?v=") + kVersionText + "&m=1");
 }
 
 TEST(UpdateUrlTest, SplitUrlCases) {
@@ -62,8 +65,8 @@ TEST(UpdateUrlTest, EndpointCases) {
 }
 
 TEST(UpdateUrlTest, RequestIsTheRequestLineAndHostOnly) {
-    EXPECT_EQ(buildGetRequest({"a.example:8080", "/app/tessivane/Version.php?v=1.2.1&m=1"}),
-              "GET /app/tessivane/Version.php?v=1.2.1&m=1 HTTP/1.0\r\n"
+    EXPECT_EQ(buildGetRequest({"a.example:8080", "/app/tessivane/Version.php?v=7&m=1"}),
+              "GET /app/tessivane/Version.php?v=7&m=1 HTTP/1.0\r\n"
               "Host: a.example:8080\r\n\r\n");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/loopback_http_server.h"
+#include "update/app_version.h"
 #include "update/update_check.h"
 
 namespace tessivane {
@@ -49,10 +50,10 @@ TEST(VersionTextTest, CheckShowsWhatTheServerSaysInTheExpectedForm) {
         LoopbackHttpServer server(LoopbackHttpServer::answers("HTTP/1.0 200 OK\r\n\r\n" + c.body));
         EXPECT_EQ(checkForUpdates(server.host()), c.shown) << c.why;
         ASSERT_EQ(server.requests().size(), 1u) << c.why;
-        EXPECT_EQ(server.requests()[0],
-                  "GET /app/tessivane/Version.php?v=1.2.1&m=1 HTTP/1.0\r\n"
-                  "Host: " +
-                      server.host() + "\r\n\r\n");
+        EXPECT_EQ(server.requests()[0], "GET /app/tessivane/Version.php?v=" TESSIVANE_VERSION_TEXT
+                                        "&m=1 HTTP/1.0\r\n"
+                                        "Host: " +
+                                            server.host() + "\r\n\r\n");
     }
 }
 
