@@ -7,7 +7,7 @@
 # 2. the .deb that CPack makes has no lintian errors (warnings are listed);
 # 3. `apt install` of the .deb works, the installed programs run from
 #    /usr/bin and the manual pages show; `apt remove` then leaves none of its
-#    files behind.
+#    files behind, and a purge leaves dpkg knowing nothing of it.
 # Step 3 changes the system, so it needs root or sudo, and it refuses to run
 # where the package is installed already. Needs the packages of scripts/setup.sh.
 set -euo pipefail
@@ -46,7 +46,7 @@ chmod 755 "$work"  # apt reads the .deb as its own unprivileged user
 installed=no
 cleanup() {
     if [ "$installed" = yes ]; then
-        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$package" >/dev/null || true
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$package" >/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -144,11 +144,15 @@ mapfile -t files < <(dpkg -L "$package" | while read -r path; do [ -d "$path" ] 
 [ "${#files[@]}" -ge "${#expected[@]}" ] || fail "dpkg lists ${#files[@]} files of $package"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$package" >/dev/null
 installed=no
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -qv "not-installed"; then
-    fail "$package is still known to dpkg: $(dpkg-query -W -f='${Status}' "$package")"
-fi
 for path in "${files[@]}"; do
     [ ! -e "$path" ] || fail "$path is left after apt remove"
 done
+# The modules in /usr/lib/<package>/ give the package CPack's ldconfig
+# maintainer scripts, so dpkg keeps it as "config-files" after a remove (with
+# no file left, as checked above) until it is purged.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$package" >/dev/null
+if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -qv "not-installed"; then
+    fail "$package is still known to dpkg after a purge: $(dpkg-query -W -f='${Status}' "$package")"
+fi
 
 step "passed in $((SECONDS - started)) s"
