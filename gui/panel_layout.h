@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/plug/geometry.h"
+#include "protocol/key_table.h"
 
 namespace tessivane {
 
@@ -20,7 +21,7 @@ inline constexpr int kFramesPerSecond = 120;
 inline constexpr int kKeyFlashFrames = 6;
 
 inline constexpr std::uint32_t kPanelBackgroundArgb = 0xFF000000;
-inline constexpr IRect kPanelPictureRect{0, 0, 397, 334};
+inline constexpr IRect kPanelPictureRect{0, 0, kGuiWidth, kGuiHeightWithoutDisplay};
 
 inline constexpr IRect kScreenDisplayRect{3, 337, 395, 435};
 inline constexpr int kScreenImageWidth = 392;
@@ -46,7 +47,7 @@ enum class KeyAreaKind { Plain, Hold };
 
 struct KeyArea {
     KeyAreaKind kind;
-    int pressIndex;  // parameter of the key (see protocol/key_table.h)
+    int pressIndex;  // the key, a KeyIndex
     int holdIndex;   // parameter of the held key; -1 for plain areas
     IRect rect;
 };
@@ -54,45 +55,46 @@ struct KeyArea {
 // The key areas in creation order, which is also their order in the list.
 inline constexpr int kKeyAreaCount = 31;
 inline constexpr std::array<KeyArea, kKeyAreaCount> kKeyAreas{{
-    {KeyAreaKind::Plain, 3, -1, {99, 186, 156, 217}},    // Up (cursor)
-    {KeyAreaKind::Plain, 4, -1, {98, 221, 155, 252}},    // Down (cursor)
-    {KeyAreaKind::Plain, 5, -1, {34, 221, 91, 252}},     // Left
-    {KeyAreaKind::Plain, 6, -1, {162, 221, 219, 252}},   // Right
-    {KeyAreaKind::Plain, 2, -1, {99, 10, 156, 41}},      // Processor
-    {KeyAreaKind::Hold, 7, 8, {99, 53, 156, 84}},        // Program / ProgramHold
-    {KeyAreaKind::Hold, 9, 10, {99, 95, 156, 126}},      // Parameter / ParameterHold
-    {KeyAreaKind::Plain, 11, -1, {99, 140, 156, 171}},   // Select
-    {KeyAreaKind::Plain, 12, -1, {304, 219, 361, 250}},  // Levels
-    {KeyAreaKind::Hold, 13, 14, {244, 219, 301, 250}},   // Setup / SetupHold
-    {KeyAreaKind::Plain, 15, -1, {290, 276, 347, 307}},  // Bypass
-    {KeyAreaKind::Hold, 16, 17, {34, 274, 91, 305}},     // SoftKey1
-    {KeyAreaKind::Hold, 18, 19, {98, 274, 155, 305}},    // SoftKey2
-    {KeyAreaKind::Hold, 20, 21, {162, 274, 219, 305}},   // SoftKey3
-    {KeyAreaKind::Hold, 22, 23, {227, 274, 284, 305}},   // SoftKey4
-    {KeyAreaKind::Plain, 24, -1, {186, 32, 214, 56}},    // One
-    {KeyAreaKind::Plain, 25, -1, {233, 32, 261, 56}},    // Two
-    {KeyAreaKind::Plain, 26, -1, {281, 32, 309, 56}},    // Three
-    {KeyAreaKind::Plain, 27, -1, {186, 75, 214, 99}},    // Four
-    {KeyAreaKind::Plain, 28, -1, {233, 75, 261, 99}},    // Five
-    {KeyAreaKind::Plain, 29, -1, {281, 75, 309, 99}},    // Six
-    {KeyAreaKind::Plain, 30, -1, {186, 119, 214, 143}},  // Seven
-    {KeyAreaKind::Plain, 31, -1, {233, 119, 261, 143}},  // Eight
-    {KeyAreaKind::Plain, 32, -1, {281, 119, 309, 143}},  // Nine
-    {KeyAreaKind::Plain, 33, -1, {233, 163, 261, 187}},  // Zero
-    {KeyAreaKind::Plain, 34, -1, {186, 163, 214, 187}},  // Dot
-    {KeyAreaKind::Plain, 35, -1, {281, 163, 309, 187}},  // Minus
-    {KeyAreaKind::Plain, 36, -1, {327, 32, 355, 56}},    // Increase (keypad up-arrow)
-    {KeyAreaKind::Plain, 37, -1, {327, 75, 355, 99}},    // Decrease (keypad down-arrow)
-    {KeyAreaKind::Plain, 38, -1, {327, 119, 355, 143}},  // Cancel (CXL)
-    {KeyAreaKind::Plain, 39, -1, {327, 163, 355, 187}},  // Enter (ENT)
+    {KeyAreaKind::Plain, kUp, -1, {99, 186, 156, 217}},    // Up (cursor)
+    {KeyAreaKind::Plain, kDown, -1, {98, 221, 155, 252}},  // Down (cursor)
+    {KeyAreaKind::Plain, kLeft, -1, {34, 221, 91, 252}},
+    {KeyAreaKind::Plain, kRight, -1, {162, 221, 219, 252}},
+    {KeyAreaKind::Plain, kProcessor, -1, {99, 10, 156, 41}},
+    {KeyAreaKind::Hold, kProgram, kProgramHold, {99, 53, 156, 84}},
+    {KeyAreaKind::Hold, kParameter, kParameterHold, {99, 95, 156, 126}},
+    {KeyAreaKind::Plain, kSelect, -1, {99, 140, 156, 171}},
+    {KeyAreaKind::Plain, kLevels, -1, {304, 219, 361, 250}},
+    {KeyAreaKind::Hold, kSetup, kSetupHold, {244, 219, 301, 250}},
+    {KeyAreaKind::Plain, kBypass, -1, {290, 276, 347, 307}},
+    {KeyAreaKind::Hold, kSoftKey1, kSoftKey1Hold, {34, 274, 91, 305}},
+    {KeyAreaKind::Hold, kSoftKey2, kSoftKey2Hold, {98, 274, 155, 305}},
+    {KeyAreaKind::Hold, kSoftKey3, kSoftKey3Hold, {162, 274, 219, 305}},
+    {KeyAreaKind::Hold, kSoftKey4, kSoftKey4Hold, {227, 274, 284, 305}},
+    {KeyAreaKind::Plain, kOne, -1, {186, 32, 214, 56}},
+    {KeyAreaKind::Plain, kTwo, -1, {233, 32, 261, 56}},
+    {KeyAreaKind::Plain, kThree, -1, {281, 32, 309, 56}},
+    {KeyAreaKind::Plain, kFour, -1, {186, 75, 214, 99}},
+    {KeyAreaKind::Plain, kFive, -1, {233, 75, 261, 99}},
+    {KeyAreaKind::Plain, kSix, -1, {281, 75, 309, 99}},
+    {KeyAreaKind::Plain, kSeven, -1, {186, 119, 214, 143}},
+    {KeyAreaKind::Plain, kEight, -1, {233, 119, 261, 143}},
+    {KeyAreaKind::Plain, kNine, -1, {281, 119, 309, 143}},
+    {KeyAreaKind::Plain, kZero, -1, {233, 163, 261, 187}},
+    {KeyAreaKind::Plain, kDot, -1, {186, 163, 214, 187}},
+    {KeyAreaKind::Plain, kMinus, -1, {281, 163, 309, 187}},
+    {KeyAreaKind::Plain, kIncrease, -1, {327, 32, 355, 56}},  // Increase (keypad up-arrow)
+    {KeyAreaKind::Plain, kDecrease, -1, {327, 75, 355, 99}},  // Decrease (keypad down-arrow)
+    {KeyAreaKind::Plain, kCancel, -1, {327, 119, 355, 143}},  // Cancel (CXL)
+    {KeyAreaKind::Plain, kEnter, -1, {327, 163, 355, 187}},   // Enter (ENT)
 }};
 
 // The GUI-resize add-on's controls: two hidden one-side handles of no
 // thickness along the bottom and right edges, and the corner handle.
-inline constexpr IRect kBottomResizeEdgeRect{0, 440, 397, 440};
-inline constexpr IRect kRightResizeEdgeRect{397, 0, 397, 440};
-inline constexpr IRect kResizeHandleRect{381, 424, 397, 440};
+inline constexpr IRect kBottomResizeEdgeRect{0, kGuiHeight, kGuiWidth, kGuiHeight};
+inline constexpr IRect kRightResizeEdgeRect{kGuiWidth, 0, kGuiWidth, kGuiHeight};
 inline constexpr int kResizeHandleSize = 16;
+inline constexpr IRect kResizeHandleRect{kGuiWidth - kResizeHandleSize,
+                                         kGuiHeight - kResizeHandleSize, kGuiWidth, kGuiHeight};
 inline constexpr double kMinGuiScale = 1.0;
 inline constexpr double kMaxGuiScale = 2.0;
 

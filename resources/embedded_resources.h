@@ -11,7 +11,7 @@ namespace tessivane {
 inline constexpr int kPanelPictureResourceId = 101;
 inline constexpr const char* kPanelPictureResourceName = "resources/img/H8000.png";
 
-// The same picture drawn at twice the size (794 x 668): what the GUI scales
+// The same picture drawn at twice the size: what the GUI scales
 // from above scale 1, so that its lettering stays sharp.
 inline constexpr int kPanelPicture2xResourceId = 102;
 inline constexpr const char* kPanelPicture2xResourceName = "resources/img/H8000@2x.png";
@@ -22,7 +22,7 @@ inline constexpr const char* kPanelPicture2xResourceName = "resources/img/H8000@
 inline constexpr int kScreenHintResourceId = 103;
 inline constexpr const char* kScreenHintResourceName = "resources/img/ScreenHint.png";
 
-// The PNG bytes of the panel picture (397 x 334), resource 101.
+// The PNG bytes of the panel picture (the size of kPanelPictureRect), resource 101.
 std::span<const std::uint8_t> panelPicturePng();
 
 // The PNG resource of that number; empty for an unknown number.

@@ -12,13 +12,12 @@ struct IRect {
     int right = 0;
     int bottom = 0;
 
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    constexpr int width() const { return right - left; }
+    constexpr int height() const { return bottom - top; }
     bool isEmpty() const { return right <= left || bottom <= top; }
     bool contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
     bool intersects(const IRect& other) const {
-        return left < other.right && other.left < right && top < other.bottom &&
-               other.top < bottom;
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
     IRect united(const IRect& other) const {
         if (isEmpty()) {
@@ -27,8 +26,8 @@ struct IRect {
         if (other.isEmpty()) {
             return *this;
         }
-        return {std::min(left, other.left), std::min(top, other.top),
-                std::max(right, other.right), std::max(bottom, other.bottom)};
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
     }
     // Every coordinate times the scale, truncated.
     IRect scaled(double scale) const {

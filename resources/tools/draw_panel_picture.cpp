@@ -25,8 +25,8 @@ using tessivane::IRect;
 using tessivane::kKeyAreas;
 using namespace tessivane::drawing;
 
-constexpr int kWidth = 397;
-constexpr int kHeight = 334;
+constexpr int kWidth = tessivane::kPanelPictureRect.width();
+constexpr int kHeight = tessivane::kPanelPictureRect.height();
 constexpr const char* kFace = "Calibri";
 
 // A fixed-seed generator, so that every run draws the same metal.
