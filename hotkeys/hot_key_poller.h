@@ -10,6 +10,7 @@
 #include "controller/app_settings.h"
 #include "hotkeys/hot_key_config.h"
 #include "platform/keyboard_state.h"
+#include "protocol/key_table.h"
 
 namespace tessivane {
 
@@ -22,14 +23,22 @@ struct HotKeyBinding {
 // Select and as Enter) fires for the first row only, since that query spends
 // the press.
 inline constexpr std::array<HotKeyBinding, kHotKeyCount> kHotKeyBindings{{
-    {HotKey::Zero, 33},     {HotKey::One, 24},      {HotKey::Two, 25},      {HotKey::Three, 26},
-    {HotKey::Four, 27},     {HotKey::Five, 28},     {HotKey::Six, 29},      {HotKey::Seven, 30},
-    {HotKey::Eight, 31},    {HotKey::Nine, 32},     {HotKey::Dot, 34},      {HotKey::Minus, 35},
-    {HotKey::Increase, 36}, {HotKey::Decrease, 37}, {HotKey::Select, 11},   {HotKey::Enter, 39},
-    {HotKey::Cancel, 38},   {HotKey::Left, 5},      {HotKey::Right, 6},     {HotKey::Up, 3},
-    {HotKey::Down, 4},      {HotKey::SoftKey1, 16}, {HotKey::SoftKey2, 18}, {HotKey::SoftKey3, 20},
-    {HotKey::SoftKey4, 22}, {HotKey::Processor, 2}, {HotKey::Program, 7},   {HotKey::Parameter, 9},
-    {HotKey::Levels, 12},   {HotKey::Setup, 13},    {HotKey::Bypass, 15},
+    {HotKey::Zero, kZero},         {HotKey::One, kOne},
+    {HotKey::Two, kTwo},           {HotKey::Three, kThree},
+    {HotKey::Four, kFour},         {HotKey::Five, kFive},
+    {HotKey::Six, kSix},           {HotKey::Seven, kSeven},
+    {HotKey::Eight, kEight},       {HotKey::Nine, kNine},
+    {HotKey::Dot, kDot},           {HotKey::Minus, kMinus},
+    {HotKey::Increase, kIncrease}, {HotKey::Decrease, kDecrease},
+    {HotKey::Select, kSelect},     {HotKey::Enter, kEnter},
+    {HotKey::Cancel, kCancel},     {HotKey::Left, kLeft},
+    {HotKey::Right, kRight},       {HotKey::Up, kUp},
+    {HotKey::Down, kDown},         {HotKey::SoftKey1, kSoftKey1},
+    {HotKey::SoftKey2, kSoftKey2}, {HotKey::SoftKey3, kSoftKey3},
+    {HotKey::SoftKey4, kSoftKey4}, {HotKey::Processor, kProcessor},
+    {HotKey::Program, kProgram},   {HotKey::Parameter, kParameter},
+    {HotKey::Levels, kLevels},     {HotKey::Setup, kSetup},
+    {HotKey::Bypass, kBypass},
 }};
 
 struct HotKeyPollerDeps {

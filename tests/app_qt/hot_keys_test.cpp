@@ -25,8 +25,6 @@
 namespace tessivane::testing {
 namespace {
 
-constexpr int kFive = 28;
-
 class HotKeysTest : public ::testing::Test {
   protected:
     void SetUp() override { writeSerialSettings(settingsFolder, server.slaveName()); }

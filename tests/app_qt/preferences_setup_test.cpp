@@ -55,7 +55,7 @@ void choose(QComboBox* list, const QString& text) {
     emit list->activated(index);
 }
 
-constexpr int kBypassKey = 15;  // asks for no screen: nothing else crosses the line
+constexpr int kBypassKey = kBypass;  // asks for no screen: nothing else crosses the line
 
 // A press through the remote's link arrives at the unit.
 bool reachesTheUnit(RemoteApp& app, const sim::SimulatedUnit& unit) {

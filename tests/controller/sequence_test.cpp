@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "protocol/key_table.h"
 #include "protocol/program_change.h"
 #include "tests/controller/controller_fixture.h"
 
 namespace tessivane::testing {
 namespace {
-
-constexpr int kSeven = 30;
 
 class SequenceRun : public ControllerFixture {
   protected:

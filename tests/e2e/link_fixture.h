@@ -16,6 +16,7 @@
 #include "gui/panel.h"
 #include "gui/screen_display.h"
 #include "platform/serial_port_lib.h"
+#include "protocol/key_table.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/e2e/controller_panel.h"
@@ -88,7 +89,7 @@ class LinkFixture : public ::testing::Test {
         controller->serialWorkerPass();
     }
 
-    static constexpr int kSentinelKey = 15;  // Bypass: never followed by a request
+    static constexpr int kSentinelKey = kBypass;  // never followed by a request
 
     sim::SimulatedUnit unit;
     std::unique_ptr<sim::PtyUnitServer> server;

@@ -19,10 +19,6 @@ constexpr int kVkKeypad1 = 0x61;
 constexpr int kVkKeypad5 = 0x65;
 constexpr int kVkKeypadPlus = 0x6B;
 
-constexpr int kFive = 28;
-constexpr int kIncrease = 36;
-constexpr int kUp = 3;
-
 // hotkeys.ini as a new user has it: Enter on Select and Enter, arrows,
 // Backspace on Cancel, the numeric keypad on the number keys.
 class HotKeyPollerTest : public ::testing::Test {
