@@ -7,6 +7,7 @@
 
 #include "app/hot_key_suspension.h"
 #include "app/program_change_runner.h"
+#include "protocol/program_change.h"
 
 class QLineEdit;
 class QPushButton;
@@ -28,8 +29,7 @@ inline constexpr const char* kProgramChangeCaption = "Program Change";
 inline constexpr const char* kProgramErrorCaption = "Error";
 inline constexpr const char* kNoCharactersEntered = "No characters entered.";
 inline constexpr const char* kTooManyCharacters = "Too many characters.";
-// The longest number the unit's program field takes.
-inline constexpr int kMaxProgramCharacters = 8;
+inline constexpr int kMaxProgramCharacters = kProgramNumberDigits;
 
 class ProgramChangeDialog : public QDialog {
   public:

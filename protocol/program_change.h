@@ -7,6 +7,9 @@
 
 namespace tessivane {
 
+// The longest number the unit's program field takes, in digits.
+inline constexpr int kProgramNumberDigits = 8;
+
 // Cancel x20, Program, the typed digits (other characters skipped), Enter,
 // Select, Parameter, then a screen request with no extra delay.
 Sequence programChangeSteps(std::string_view typedNumber);

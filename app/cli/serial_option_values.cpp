@@ -10,6 +10,7 @@
 #include "app/cli/bounded_number.h"
 #include "app/shown_argument.h"
 #include "controller/serial_link.h"
+#include "protocol/program_change.h"
 
 namespace tessivane::cli {
 
@@ -18,9 +19,14 @@ namespace {
 // The standard Linux line rates run from 50 to 4000000 bit/s.
 constexpr std::uint32_t kSlowestBaud = 50;
 constexpr std::uint32_t kFastestBaud = 4000000;
-constexpr std::uint32_t kFewestDataBits = 5;
-constexpr std::uint32_t kMostDataBits = 8;
-constexpr std::uint32_t kHighestProgramNumber = 99999999;  // 8 digits, leading zeros counted
+// All nines: leading zeros count as digits too.
+constexpr std::uint32_t kHighestProgramNumber = [] {
+    std::uint32_t highest = 0;
+    for (int digit = 0; digit < kProgramNumberDigits; ++digit) {
+        highest = highest * 10 + 9;
+    }
+    return highest;
+}();
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
