@@ -1,6 +1,8 @@
 #include "app/preferences_dialog.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +19,7 @@
 #include <QStyle>
 
 #include "app/screen_request_delay.h"
+#include "controller/serial_link.h"
 #include "platform/message_box.h"
 #include "platform/port_name.h"
 
@@ -25,16 +28,22 @@ namespace tessivane {
 namespace {
 
 const std::vector<std::string> kModeTexts{"SYSEX", "SERIAL"};
-const std::vector<std::string> kStopBitsItems{"1", "1.5", "2"};
-const std::vector<std::string> kDataBitsItems{"5", "6", "7", "8"};
 const std::vector<std::string> kBaudRateItems{"2400",  "4800",  "9600",   "19200", "38400",
                                               "57600", "76800", "115200", "153600"};
-const std::vector<std::string> kParityItems{"None", "Odd", "Even", "Mark", "Space"};
-const std::vector<std::string> kFlowControlItems{"None", "Software", "Hardware"};
 const std::vector<std::string> kIoVectorSizes{"32",   "64",   "128",  "256", "512",
                                               "1024", "2048", "4096", "8192"};
 const std::vector<std::string> kSignalVectorSizes{"16", "32", "64", "128", "256", "512", "1024"};
 constexpr const char* kSmallestSignalVectorSize = "16";
+
+// The items of a list from the serial link's own table of texts.
+template <class Value, std::size_t N>
+std::vector<std::string> textsOf(const std::array<SettingText<Value>, N>& table) {
+    std::vector<std::string> texts;
+    for (const SettingText<Value>& entry : table) {
+        texts.emplace_back(entry.text);
+    }
+    return texts;
+}
 
 std::vector<std::string> numberTexts(int first, int last) {
     std::vector<std::string> texts;
@@ -286,10 +295,10 @@ void PreferencesDialog::fillLinkLists() {
     port->view()->setMinimumWidth(widest + 2 * port->view()->frameWidth() +
                                   port->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                                   2 * names.averageCharWidth());
-    fill(list(kPrefStopBits), kStopBitsItems);
-    fill(list(kPrefDataBits), kDataBitsItems);
-    fill(list(kPrefFlowControl), kFlowControlItems);
-    fill(list(kPrefParity), kParityItems);
+    fill(list(kPrefStopBits), textsOf(kStopBitsTexts));
+    fill(list(kPrefDataBits), numberTexts(kFewestDataBits, kMostDataBits));
+    fill(list(kPrefFlowControl), textsOf(kFlowControlTexts));
+    fill(list(kPrefParity), textsOf(kParityTexts));
     fill(list(kPrefBaudRate), kBaudRateItems);
     fill(list(kPrefSysexDeviceId), numberTexts(1, 99));
 

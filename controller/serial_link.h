@@ -15,7 +15,13 @@ namespace tessivane {
 inline constexpr const char* kFailedToOpenSerialPort = "Failed to open serial port!";
 inline constexpr const char* kErrorInitializingSerial = "Error initializing serial connection!";
 
-// The texts the serial settings hold, each with the port value it gives.
+// The data bits a serial setting may hold: what the Preferences list offers
+// and the command line accepts.
+inline constexpr int kFewestDataBits = 5;
+inline constexpr int kMostDataBits = 8;
+
+// The texts the serial settings hold, each with the port value it gives: the
+// Preferences lists, the command line and the settings reader all use these.
 template <class Value>
 struct SettingText {
     std::string_view text;
