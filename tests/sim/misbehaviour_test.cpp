@@ -49,9 +49,15 @@ TEST_P(ShortReplyTest, ReplyIsAShortSysexOfTheGivenLengthWithNoDumpInIt) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortReplyTest, testing::Values(35u, 33u, 37u));
 
-TEST_F(MisbehaviourTest, ShortReplyDefaultsTo35Bytes) {
-    EXPECT_EQ(requestWith(Misbehaviour::ShortReply).bytes.size(), kDefaultShortReplyLength);
-    EXPECT_EQ(kDefaultShortReplyLength, 35u);
+// With no length given the reply is still a short SysEx, far too short to be
+// taken for a dump.
+TEST_F(MisbehaviourTest, AShortReplyWithNoLengthIsTheDefaultShortSysex) {
+    const UnitReply reply = requestWith(Misbehaviour::ShortReply);
+    ASSERT_EQ(reply.bytes.size(), kDefaultShortReplyLength);
+    EXPECT_LT(reply.bytes.size(), kDumpLength);
+    EXPECT_EQ(reply.bytes.front(), kSysexStart);
+    EXPECT_EQ(reply.bytes.back(), kSysexEnd);
+    EXPECT_FALSE(findFirstDumpStart(reply.bytes).has_value());
 }
 
 TEST_F(MisbehaviourTest, GarbageHasNoF0AndIsFollowedByAGoodDump) {
