@@ -24,6 +24,9 @@ export ALSA_CONFIG_PATH="$work/alsa.conf"
 export JACK_DEFAULT_SERVER="quiet-start-$$"
 export JACK_NO_START_SERVER=1
 export PULSE_SERVER="unix:$work/no-pulse"
+# Under LeakSanitizer the checker lists the suppressions it used on stderr at
+# exit: its own output, not the program's. A leak it finds still shows there.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 folder="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote"
 mkdir -p "$folder"
 printf '[communication]\nmode=SYSEX\n[audio]\ndisableoutput=0\n' >"$folder/settings.ini"
