@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "bench/shm_image.h"
 #include "bench/tool_failure.h"
