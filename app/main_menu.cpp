@@ -58,8 +58,8 @@ void fillEventideMenu(QMenu& eventide, MenuFiller& fill) {
     fill.command(*screen, kCmdToggleAllGroups, "Toggle All");
     screen->addSeparator();
     int id = kCmdFirstScreenUpdateGroup;
-    for (const char* text : kScreenUpdateGroupTexts) {
-        fill.command(*screen, id++, text, true);
+    for (const ScreenUpdateGroup& group : kScreenUpdateGroups) {
+        fill.command(*screen, id++, std::string(group.menuText).c_str(), true);
     }
     eventide.addSeparator();
     fill.command(eventide, kCmdProgramChange, "&Program Change");

@@ -1,7 +1,10 @@
 // The main window's menu bar: its items, their command ids, texts and order.
 #pragma once
 
+#include <cstddef>
 #include <map>
+
+#include "controller/screen_update_groups.h"
 
 class QAction;
 class QMenuBar;
@@ -21,12 +24,15 @@ enum CommandId : int {
     kCmdQuit = 40049,
     kCmdCheckForUpdates = 40050,
     kCmdProgramChange = 40110,
-    kCmdFirstScreenUpdateGroup = 40120,  // the ten groups: 40120 to 40129
-    kCmdLastScreenUpdateGroup = 40129,
+    kCmdFirstScreenUpdateGroup = 40120,  // the groups' items, in table order
+    kCmdLastScreenUpdateGroup = kCmdFirstScreenUpdateGroup + int(kScreenUpdateGroupCount) - 1,
     kCmdToggleAllGroups = 40140,
     kCmdScreenUpdateEnabled = 40141,
     kCmdFollowUnit = 40142,
 };
+
+static_assert(kCmdLastScreenUpdateGroup < kCmdToggleAllGroups,
+              "the group items' ids run into the next");
 
 inline constexpr const char* kAlwaysOnTopText = "&Always on Top";
 inline constexpr const char* kAlwaysOnTopCheckedText = "Always on Top";
@@ -39,11 +45,10 @@ inline constexpr const char* kSaveScreenAsText = "Save Screen As...";
 inline constexpr const char* kCopyScreenText = "Copy Screen";
 inline constexpr const char* kFollowUnitText = "Follow the Unit";
 
-// The group items' texts, in id order.
-inline constexpr const char* kScreenUpdateGroupTexts[] = {
-    "0-9/-/.",    "Up/Down", "CXL",       "ENT",     "Soft Keys",
-    "Arrow Keys", "Select",  "Parameter", "Program", "Processor",
-};
+// The Screen Update item of the group in that row of kScreenUpdateGroups.
+constexpr int groupCommand(std::size_t row) {
+    return kCmdFirstScreenUpdateGroup + static_cast<int>(row);
+}
 
 // The command's action, by id.
 using MenuActions = std::map<int, QAction*>;

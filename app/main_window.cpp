@@ -8,7 +8,6 @@
 #include <QScreen>
 
 #include "app/about_text.h"
-#include "app/settings_store.h"
 #include "gui/display_checkbox.h"
 #include "gui/screen_display.h"
 #include "platform/message_box.h"
@@ -17,11 +16,10 @@
 
 namespace tessivane {
 
-MainWindow::MainWindow(Panel& panel, AppSettings& settings,
-                       std::optional<std::filesystem::path> settingsPath)
+MainWindow::MainWindow(Panel& panel, AppSettings& settings, const SettingsWriter& writer)
     : controls_(panel),
       settings_(settings),
-      settingsPath_(std::move(settingsPath)),
+      writer_(writer),
       screenImages_(*this, [this]() -> std::optional<ScreenImage> {
           const ScreenBitmapDisplay* display = screenDisplay();
           return display ? display->currentImage() : std::nullopt;
@@ -64,9 +62,8 @@ ScreenBitmapDisplay* MainWindow::screenDisplay() const {
 
 void MainWindow::applyStartupCheckMarks() {
     setChecked(kCmdScreenUpdateEnabled, settings_.screenUpdateEnabled.get() != 0);
-    for (std::size_t group = 0; group < kScreenUpdateFlags.size(); ++group) {
-        setChecked(kCmdFirstScreenUpdateGroup + static_cast<int>(group),
-                   (settings_.*kScreenUpdateFlags[group]).get() != 0);
+    for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+        setChecked(groupCommand(row), settings_.updateOn[row].get() != 0);
     }
     setChecked(kCmdEnableHotkeys, settings_.hotkeysEnabled.get() != 0);
     setChecked(kCmdHotkeysOnFocusOnly, settings_.hotkeysOnFocusOnly.get() != 0);
@@ -89,7 +86,8 @@ void MainWindow::centreOnScreen() {
 
 void MainWindow::triggerCommand(int id) {
     if (id >= kCmdFirstScreenUpdateGroup && id <= kCmdLastScreenUpdateGroup) {
-        toggleFlag(settings_.*kScreenUpdateFlags[id - kCmdFirstScreenUpdateGroup], id);
+        toggleFlag(settings_.updateOn[static_cast<std::size_t>(id - kCmdFirstScreenUpdateGroup)],
+                   id);
         return;
     }
     switch (id) {
@@ -202,12 +200,12 @@ void MainWindow::toggleFlag(Flag& flag, int id) {
     saveSettings();
 }
 
-// Alternates between clearing and setting all ten, whatever their state.
+// Alternates between clearing and setting all groups, whatever their state.
 void MainWindow::toggleAllGroups() {
     const std::uint8_t value = toggleAllNextState_ ? 1 : 0;
-    for (std::size_t group = 0; group < kScreenUpdateFlags.size(); ++group) {
-        settings_.*kScreenUpdateFlags[group] = value;
-        setChecked(kCmdFirstScreenUpdateGroup + static_cast<int>(group), value != 0);
+    for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+        settings_.updateOn[row] = value;
+        setChecked(groupCommand(row), value != 0);
     }
     toggleAllNextState_ = !toggleAllNextState_;
     saveSettings();
@@ -227,11 +225,7 @@ void MainWindow::setChecked(int id, bool checked) {
 }
 
 void MainWindow::saveSettings() {
-    if (save_) {
-        save_();
-    } else if (settingsPath_) {
-        writeSettingsFile(settings_, *settingsPath_);
-    }
+    writer_.save();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

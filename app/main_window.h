@@ -2,7 +2,6 @@
 // below the menu bar, and the menu commands.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -10,6 +9,7 @@
 
 #include "app/main_menu.h"
 #include "app/screen_image_commands.h"
+#include "app/settings_writer.h"
 #include "controller/app_settings.h"
 #include "gui/panel.h"
 
@@ -21,9 +21,8 @@ class ScreenBitmapDisplay;
 
 class MainWindow : public QMainWindow {
   public:
-    // `settingsPath` empty: commands change the settings in memory only.
-    MainWindow(Panel& panel, AppSettings& settings,
-               std::optional<std::filesystem::path> settingsPath);
+    // Each command that changes a setting saves through `writer`.
+    MainWindow(Panel& panel, AppSettings& settings, const SettingsWriter& writer);
     ~MainWindow() override;
 
     // Runs the command as its menu item would; unknown ids are ignored.
@@ -43,9 +42,6 @@ class MainWindow : public QMainWindow {
     void setClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
     // Eventide > Setup runs the Preferences dialog through this.
     void setSetupHandler(std::function<void()> handler) { setup_ = std::move(handler); }
-    // Writes settings.ini after a command; without it the window writes the
-    // settings as they stand to its own path.
-    void setSaveHandler(std::function<void()> handler) { save_ = std::move(handler); }
     // Eventide > Program Change opens (or raises) its dialog through this.
     void setProgramChangeHandler(std::function<void()> handler) {
         programChange_ = std::move(handler);
@@ -90,7 +86,7 @@ class MainWindow : public QMainWindow {
 
     Panel& controls_;  // the panel's framework objects, shown by panel_
     AppSettings& settings_;
-    std::optional<std::filesystem::path> settingsPath_;
+    const SettingsWriter& writer_;
     PanelWidget* panel_ = nullptr;
     MenuActions actions_;
     bool toggleAllNextState_ = false;
@@ -98,7 +94,6 @@ class MainWindow : public QMainWindow {
     ScreenImageCommands screenImages_;
     std::function<void()> closed_;
     std::function<void()> setup_;
-    std::function<void()> save_;
     std::function<void()> programChange_;
     std::function<void()> openHotkeyFile_;
     std::function<std::string()> reloadHotkeyFile_;

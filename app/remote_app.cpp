@@ -44,8 +44,8 @@ bool midiUsedAtStart(LinkMode mode, const AppSettings& settings) {
     const auto chosen = [](const LongText& name, const char* missing) {
         return name != kMidiPortOff && name != missing;
     };
-    return mode == LinkMode::Sysex || chosen(settings.midiInDevice, kMissingMidiInDevice) ||
-           chosen(settings.midiOutDevice, kMissingMidiOutDevice);
+    return mode == LinkMode::Sysex || chosen(settings.midiInDevice, missing_key::midiInDevice) ||
+           chosen(settings.midiOutDevice, missing_key::midiOutDevice);
 }
 
 }  // namespace
@@ -153,22 +153,6 @@ void RemoteApp::toggleDemoUnitSilence() {
         answer.mode = sim::Misbehaviour::Silent;
     }
     demoUnit_->setMisbehaviour(answer);
-}
-
-// The demo keeps its settings in memory only. While a dialog holds hot-keys
-// off, the file keeps the user's switch, not the hold's 0: a program that
-// quits with the dialog open must not start with hot-keys off.
-void RemoteApp::saveSettings() {
-    if (!settingsPath_) {
-        return;
-    }
-    if (!hotKeySuspension_.isSuspended()) {
-        writeSettingsFile(settings_, *settingsPath_);
-        return;
-    }
-    AppSettings stored = settings_;
-    stored.hotkeysEnabled = hotKeySuspension_.savedHotkeysEnabled();
-    writeSettingsFile(stored, *settingsPath_);
 }
 
 // The MIDI input handler is in place before the controller exists, and the
@@ -282,12 +266,11 @@ void RemoteApp::logLink() {
 }
 
 void RemoteApp::openMainWindow() {
-    window_ = std::make_unique<MainWindow>(*panel_, settings_, settingsPath_);
+    window_ = std::make_unique<MainWindow>(*panel_, settings_, settingsWriter_);
     window_->setClosedHandler([] { QCoreApplication::exit(0); });
     QObject::connect(window_->action(kCmdQuit), &QAction::triggered, window_.get(),
                      [this] { requestQuit(); });
     window_->setSetupHandler([this] { runPreferences(); });
-    window_->setSaveHandler([this] { saveSettings(); });
     window_->setProgramChangeHandler([this] { openProgramChange(); });
     window_->setFollowSwitchedHandler([this] { controller_->followSwitched(); });
     window_->setHotkeyFileHandlers([this] { openHotkeyFile(); },

@@ -21,6 +21,7 @@
 #include "app/preferences_dialog.h"
 #include "app/program_change_dialog.h"
 #include "app/program_change_runner.h"
+#include "app/settings_writer.h"
 #include "app/update_check_command.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
@@ -130,13 +131,14 @@ class RemoteApp {
     void selectMidiPorts();
     void openAudio();
     void openMainWindow();
-    void saveSettings();
+    void saveSettings() { settingsWriter_.save(); }
     void logLink();
 
     std::ostream& diagnostics_;
     AppSettings settings_;
     HotKeySuspension hotKeySuspension_{settings_.hotkeysEnabled};
     std::optional<std::filesystem::path> settingsPath_;
+    SettingsWriter settingsWriter_{settings_, hotKeySuspension_, settingsPath_};
     LinkMode linkMode_ = LinkMode::None;
     QtMessageBoxService messageBoxes_;
     LibSerialPort serialPort_;

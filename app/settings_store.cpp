@@ -59,25 +59,6 @@ constexpr std::string_view kScreenUpdate = "IDC_SCREEN_UPDATE";
 constexpr std::string_view kHost = "host";
 }  // namespace key
 
-struct ScreenUpdateKey {
-    std::string_view key;
-    Flag AppSettings::*field;
-};
-
-// The per-group refresh flags, in the order they are read and written.
-constexpr std::array<ScreenUpdateKey, 10> kScreenUpdateGroups{{
-    {"IDC_SCREEN_UPDATE_ON_NUMS", &AppSettings::updateOnNumbers},
-    {"IDC_SCREEN_UPDATE_ON_UPDWN", &AppSettings::updateOnUpDown},
-    {"IDC_SCREEN_UPDATE_ON_CXL", &AppSettings::updateOnCancel},
-    {"IDC_SCREEN_UPDATE_ON_ENT", &AppSettings::updateOnEnter},
-    {"IDC_SCREEN_UPDATE_ON_SOFT", &AppSettings::updateOnSoftKeys},
-    {"IDC_SCREEN_UPDATE_ON_CURSOR", &AppSettings::updateOnArrows},
-    {"IDC_SCREEN_UPDATE_ON_SELECT", &AppSettings::updateOnSelect},
-    {"IDC_SCREEN_UPDATE_ON_PARAM", &AppSettings::updateOnParameter},
-    {"IDC_SCREEN_UPDATE_ON_PROGRAM", &AppSettings::updateOnProgram},
-    {"IDC_SCREEN_UPDATE_ON_PROC", &AppSettings::updateOnProcessor},
-}};
-
 // Each call reads one key with its missing-key default and the reading rule
 // of its field's kind.
 class Reader {
@@ -114,40 +95,47 @@ class Reader {
     const IniProfile& profile_;
 };
 
+// A missing key reads the new file's value, kept in the record's defaults,
+// except for the few in missing_key.
+const AppSettings kDefaults;
+
 void readAudio(const Reader& in, AppSettings& s) {
     using namespace key;
-    in.word(section::kAudio, kDriver, s.audioDriver, 0);
-    in.text(section::kAudio, kInDevice, s.audioInDevice, "Default Device");
-    in.text(section::kAudio, kOutDevice, s.audioOutDevice, "Default Device");
-    in.word(section::kAudio, kIn1, s.audioIn1, 1);
-    in.word(section::kAudio, kIn2, s.audioIn2, 2);
-    in.word(section::kAudio, kOut1, s.audioOut1, 1);
-    in.word(section::kAudio, kOut2, s.audioOut2, 2);
-    in.flag(section::kAudio, kMonoInput, s.monoInput, 0);
-    in.flag(section::kAudio, kDisableOutput, s.disableOutput, 0);
-    in.text(section::kAudio, kIoVectorSize, s.ioVectorSize, "512");
-    in.text(section::kAudio, kSignalVectorSize, s.signalVectorSize, "32");
-    in.text(section::kAudio, kSampleRate, s.sampleRate, "44100");
+    const AppSettings& d = kDefaults;
+    in.word(section::kAudio, kDriver, s.audioDriver, d.audioDriver);
+    in.text(section::kAudio, kInDevice, s.audioInDevice, d.audioInDevice.view());
+    in.text(section::kAudio, kOutDevice, s.audioOutDevice, d.audioOutDevice.view());
+    in.word(section::kAudio, kIn1, s.audioIn1, d.audioIn1);
+    in.word(section::kAudio, kIn2, s.audioIn2, d.audioIn2);
+    in.word(section::kAudio, kOut1, s.audioOut1, d.audioOut1);
+    in.word(section::kAudio, kOut2, s.audioOut2, d.audioOut2);
+    in.flag(section::kAudio, kMonoInput, s.monoInput, d.monoInput);
+    in.flag(section::kAudio, kDisableOutput, s.disableOutput, missing_key::disableOutput);
+    in.text(section::kAudio, kIoVectorSize, s.ioVectorSize, d.ioVectorSize.view());
+    in.text(section::kAudio, kSignalVectorSize, s.signalVectorSize, d.signalVectorSize.view());
+    in.text(section::kAudio, kSampleRate, s.sampleRate, d.sampleRate.view());
 }
 
 void readMidi(const Reader& in, AppSettings& s) {
     using namespace key;
-    in.text(section::kMidi, kInDevice, s.midiInDevice, kMissingMidiInDevice);
-    in.text(section::kMidi, kOutDevice, s.midiOutDevice, kMissingMidiOutDevice);
-    in.word(section::kMidi, kInChannel, s.midiInChannel, 0);
-    in.word(section::kMidi, kOutChannel, s.midiOutChannel, 0);
+    const AppSettings& d = kDefaults;
+    in.text(section::kMidi, kInDevice, s.midiInDevice, missing_key::midiInDevice);
+    in.text(section::kMidi, kOutDevice, s.midiOutDevice, missing_key::midiOutDevice);
+    in.word(section::kMidi, kInChannel, s.midiInChannel, d.midiInChannel);
+    in.word(section::kMidi, kOutChannel, s.midiOutChannel, d.midiOutChannel);
 }
 
 void readLinkChoice(const Reader& in, AppSettings& s) {
     using namespace key;
-    in.text(section::kSerial, kPort, s.serialPort, "COM3");
-    in.text(section::kSerial, kBaudRate, s.baudRate, "115200");
-    in.text(section::kSerial, kDataBits, s.dataBits, "8");
-    in.text(section::kSerial, kStopBits, s.stopBits, "2");
-    in.text(section::kSerial, kFlowControl, s.flowControl, "None");
-    in.text(section::kSerial, kParity, s.parity, "None");
-    in.text(section::kSysex, kDeviceId, s.sysexDeviceId, "1");
-    in.text(section::kCommunication, kMode, s.mode, "NONE");
+    const AppSettings& d = kDefaults;
+    in.text(section::kSerial, kPort, s.serialPort, d.serialPort.view());
+    in.text(section::kSerial, kBaudRate, s.baudRate, d.baudRate.view());
+    in.text(section::kSerial, kDataBits, s.dataBits, d.dataBits.view());
+    in.text(section::kSerial, kStopBits, s.stopBits, d.stopBits.view());
+    in.text(section::kSerial, kFlowControl, s.flowControl, d.flowControl.view());
+    in.text(section::kSerial, kParity, s.parity, d.parity.view());
+    in.text(section::kSysex, kDeviceId, s.sysexDeviceId, d.sysexDeviceId.view());
+    in.text(section::kCommunication, kMode, s.mode, d.mode.view());
 }
 
 // The dialog refuses a longer delay; a file edited by hand (or from before the
@@ -163,17 +151,20 @@ void limitScreenRequestDelay(SharedField<std::int32_t>& delay) {
 
 void readDisplayAndKeys(const Reader& in, AppSettings& s) {
     using namespace key;
-    in.number(section::kCommunication, kScreenRequestDelay, s.screenRequestDelay, 100);
+    const AppSettings& d = kDefaults;
+    in.number(section::kCommunication, kScreenRequestDelay, s.screenRequestDelay,
+              d.screenRequestDelay);
     limitScreenRequestDelay(s.screenRequestDelay);
-    in.flag(section::kGlobal, kOnTop, s.alwaysOnTop, 0);
-    in.flag(section::kHotkeys, kEnabled, s.hotkeysEnabled, 1);
-    in.flag(section::kHotkeys, kOnFocus, s.hotkeysOnFocusOnly, 1);
-    for (const auto& group : kScreenUpdateGroups) {
-        in.flag(section::kScreenUpdate, group.key, s.*group.field, 1);
+    in.flag(section::kGlobal, kOnTop, s.alwaysOnTop, d.alwaysOnTop);
+    in.flag(section::kHotkeys, kEnabled, s.hotkeysEnabled, d.hotkeysEnabled);
+    in.flag(section::kHotkeys, kOnFocus, s.hotkeysOnFocusOnly, d.hotkeysOnFocusOnly);
+    for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+        in.flag(section::kScreenUpdate, kScreenUpdateGroups[row].settingsKey, s.updateOn[row],
+                kMissingScreenUpdateKey);
     }
-    in.flag(section::kScreenUpdate, kScreenUpdate, s.screenUpdateEnabled, 1);
-    in.text(section::kUpdate, kHost, s.updateHost, kDefaultUpdateHost);
-    in.flag(section::kFollow, kEnabled, s.followUnit, 0);
+    in.flag(section::kScreenUpdate, kScreenUpdate, s.screenUpdateEnabled, d.screenUpdateEnabled);
+    in.text(section::kUpdate, kHost, s.updateHost, d.updateHost.view());
+    in.flag(section::kFollow, kEnabled, s.followUnit, d.followUnit);
 }
 
 // Numbers that meet a profile never pass through the locale: the next run
@@ -242,8 +233,9 @@ void writeFirstKeys(Writer& out, const AppSettings& s) {
 }
 
 void writeScreenUpdate(Writer& out, const AppSettings& s) {
-    for (const auto& group : kScreenUpdateGroups) {
-        out.flag(section::kScreenUpdate, group.key, (s.*group.field).get());
+    for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+        out.flag(section::kScreenUpdate, kScreenUpdateGroups[row].settingsKey,
+                 s.updateOn[row].get());
     }
     out.flag(section::kScreenUpdate, key::kScreenUpdate, s.screenUpdateEnabled.get());
 }

@@ -12,13 +12,9 @@
 namespace tessivane {
 
 inline constexpr std::string_view kSettingsFileName = "settings.ini";
-// What a settings.ini without MIDI device keys reads (older files): names of
-// no port, which the first look at the ports replaces by "off".
-inline constexpr const char* kMissingMidiInDevice = "no input";
-inline constexpr const char* kMissingMidiOutDevice = "no output";
 
 // Missing keys (or an unreadable file) take their missing-key defaults, which
-// differ from the record defaults for a few fields. `onModeRead` runs as soon
+// differ from the record defaults for a few fields (missing_key). `onModeRead` runs as soon
 // as `mode` has been read, before the remaining keys: the serial fields are
 // already in `settings` then, so start-up can open the serial link at once.
 // Returns why a file that exists could not be read; empty otherwise.

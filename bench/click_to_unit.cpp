@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
         UnitLine remoteLine;
         UnitLine plainLine;
         RemoteSettingsFolder folder;
-        folder.writeSerialSettings(remoteLine.devicePath(),
-                                   [](AppSettings& settings) { settings.updateOnNumbers = 0; });
+        folder.writeSerialSettings(remoteLine.devicePath(), [](AppSettings& settings) {
+            settings.updateOn[UpdateGroup::Numbers] = 0;
+        });
         ShownWindow remote = showWindowProgram(screen, {argv[1]}, {folder.environment()});
         // The mirror's first look is answered before any click, so that
         // no dump is being drawn while a click is timed.

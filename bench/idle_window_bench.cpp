@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
     deps.linkMode = LinkMode::Serial;
     auto controller = std::make_unique<TessivaneController>(std::move(deps));
     pressTo = controller.get();
-    MainWindow window(panel, settings, std::nullopt);
+    const SettingsWriter inMemory;
+    MainWindow window(panel, settings, inMemory);
     window.show();
     window.applyStartupCheckMarks();
     const Idle remote = measureIdle();

@@ -158,7 +158,7 @@ void dumpToImage(Rig& rig) {
 }
 
 void burstOfFifty(Rig& rig, bool numbersRefresh) {
-    rig.settings.updateOnNumbers = numbersRefresh ? 1 : 0;
+    rig.settings.updateOn[UpdateGroup::Numbers] = numbersRefresh ? 1 : 0;
     std::vector<double> samples;
     int complete = 0;
     constexpr int kRuns = 3;

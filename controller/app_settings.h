@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "controller/screen_update_groups.h"
+
 namespace tessivane {
 
 template <class T>
@@ -70,17 +72,35 @@ using HostText = FixedText<260>;
 // The server that answers File > Check for Updates.
 inline constexpr const char* kDefaultUpdateHost = "brindlewick.example";
 
+// The screen-update groups' switches, by row of kScreenUpdateGroups.
+class ScreenUpdateFlags {
+  public:
+    ScreenUpdateFlags() {
+        for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+            flags_[row] = kScreenUpdateGroups[row].newFileDefault;
+        }
+    }
+    Flag& operator[](std::size_t row) { return flags_.at(row); }
+    const Flag& operator[](std::size_t row) const { return flags_.at(row); }
+    // Throws for a group without a row (the keys that always or never refresh).
+    Flag& operator[](UpdateGroup group) { return flags_.at(screenUpdateGroupRow(group).value()); }
+    const Flag& operator[](UpdateGroup group) const {
+        return flags_.at(screenUpdateGroupRow(group).value());
+    }
+    auto begin() { return flags_.begin(); }
+    auto end() { return flags_.end(); }
+    auto begin() const { return flags_.begin(); }
+    auto end() const { return flags_.end(); }
+    bool operator==(const ScreenUpdateFlags&) const = default;
+
+  private:
+    std::array<Flag, kScreenUpdateGroupCount> flags_;
+};
+
+// The defaults of a new settings file. A file that lacks a key reads the same
+// value, except where missing_key says otherwise.
 struct AppSettings {
-    Flag updateOnNumbers = 0;
-    Flag updateOnUpDown = 1;
-    Flag updateOnCancel = 1;
-    Flag updateOnEnter = 1;
-    Flag updateOnSoftKeys = 1;
-    Flag updateOnArrows = 1;
-    Flag updateOnSelect = 1;
-    Flag updateOnParameter = 1;
-    Flag updateOnProgram = 1;
-    Flag updateOnProcessor = 1;
+    ScreenUpdateFlags updateOn;
     Flag screenUpdateEnabled = 1;
     Flag hotkeysEnabled = 1;
     Flag hotkeysOnFocusOnly = 1;
@@ -118,12 +138,15 @@ struct AppSettings {
     bool operator==(const AppSettings&) const = default;
 };
 
-// The ten screen-update group flags, in the order of their menu items and keys.
-inline constexpr std::array<Flag AppSettings::*, 10> kScreenUpdateFlags{
-    &AppSettings::updateOnNumbers,   &AppSettings::updateOnUpDown,    &AppSettings::updateOnCancel,
-    &AppSettings::updateOnEnter,     &AppSettings::updateOnSoftKeys,  &AppSettings::updateOnArrows,
-    &AppSettings::updateOnSelect,    &AppSettings::updateOnParameter, &AppSettings::updateOnProgram,
-    &AppSettings::updateOnProcessor,
-};
+// What a settings.ini that lacks the key reads, where it differs from a new
+// file's value. Such a file was written by an earlier release, and keeps what
+// that release did: digits refreshed the screen (kMissingScreenUpdateKey), the
+// audio stream ran, and the MIDI ports were named after no port, so that the
+// first look at the ports replaces them by "off" and writes that.
+namespace missing_key {
+inline constexpr std::uint16_t disableOutput = 0;
+inline constexpr const char* midiInDevice = "no input";
+inline constexpr const char* midiOutDevice = "no output";
+}  // namespace missing_key
 
 }  // namespace tessivane

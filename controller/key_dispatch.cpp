@@ -6,6 +6,7 @@
 
 #include "controller/link_timing.h"
 #include "controller/open_failure_text.h"
+#include "controller/screen_update_groups.h"
 #include "controller/tessivane_controller.h"
 #include "controller/user_messages.h"
 #include "platform/debug_trace.h"
@@ -95,19 +96,10 @@ void TessivaneController::requestScreenNow(int extraDelayMs) {
 
 bool TessivaneController::refreshFollows(int key) const {
     const KeyInfo& info = kKeyTable[key];
-    switch (info.group) {
-        case UpdateGroup::NoKey:
-        case UpdateGroup::Never:
-            return false;
-        case UpdateGroup::Always:
-            return true;
-        default:
-            break;
+    if (const auto row = screenUpdateGroupRow(info.group)) {
+        return settings_.updateOn[*row].get() != 0;
     }
-    // The groups with a setting are numbered in the order of kScreenUpdateFlags.
-    const auto flag =
-        static_cast<std::size_t>(info.group) - static_cast<std::size_t>(UpdateGroup::Numbers);
-    return (settings_.*kScreenUpdateFlags.at(flag)).get() != 0;
+    return info.group == UpdateGroup::Always;
 }
 
 // A key that could not be sent plans no screen request: the user has just

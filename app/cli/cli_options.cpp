@@ -1,6 +1,7 @@
 #include "app/cli/cli_options.h"
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "app/cli/bounded_number.h"
@@ -8,10 +9,19 @@
 #include "app/screen_png.h"
 #include "app/shown_argument.h"
 #include "protocol/key_table.h"
+#include "protocol/program_change.h"
 
 namespace tessivane::cli {
 
-const char* const kUsage =
+namespace {
+
+// How long a program number may be, as the usage and the refusal say it.
+const std::string kProgramNumberRule =
+    "1 to " + std::to_string(kProgramNumberDigits) + " digits, from 1 up";
+
+}  // namespace
+
+const std::string kUsage =
     "usage: tessivane-cli [serial options] COMMAND\n"
     "       tessivane-cli --help | --version\n"
     "\n"
@@ -25,7 +35,9 @@ const char* const kUsage =
     "                         240 columns by 32 lines\n"
     "  screen --text          fetch the unit's screen and print it in braille,\n"
     "                         120 columns by 16 lines\n"
-    "  program NUMBER         load a program by number (1 to 8 digits, from 1 up)\n"
+    "  program NUMBER         load a program by number (" +
+    kProgramNumberRule +
+    ")\n"
     "\n"
     "serial options (default: the values in settings.ini):\n"
     "  --port NAME            device under /dev (ttyUSB0, pts/3), an absolute path, or COMn\n"
@@ -185,9 +197,9 @@ struct Parser {
                 break;
             case Command::Program:
                 if (options.programNumber.empty()) {
-                    error = "program needs a number of 1 to 8 digits, from 1 up";
+                    error = "program needs a number of " + kProgramNumberRule;
                 } else if (!isProgramNumber(options.programNumber)) {
-                    error = "program needs a number of 1 to 8 digits, from 1 up, not " +
+                    error = "program needs a number of " + kProgramNumberRule + ", not " +
                             shownArgument(options.programNumber);
                 }
                 break;

@@ -34,6 +34,6 @@ struct ParseResult {
 
 ParseResult parseCommandLine(const std::vector<std::string>& arguments);
 
-extern const char* const kUsage;
+extern const std::string kUsage;
 
 }  // namespace tessivane::cli

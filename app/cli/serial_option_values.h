@@ -19,7 +19,7 @@ struct CheckedValue {
 // spell them ("odd" -> "Odd").
 CheckedValue checkSerialOption(std::string_view flag, std::string_view value);
 
-// A program number: 1 to 8 digits, not all of them 0.
+// A program number: 1 to kProgramNumberDigits digits, not all of them 0.
 bool isProgramNumber(std::string_view text);
 
 }  // namespace tessivane::cli

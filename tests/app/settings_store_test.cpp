@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ini_profile.h"
 #include "tests/support/hostile_files.h"
@@ -88,11 +89,11 @@ const char* const kDefaultFile =
 // Every field away from its record default, texts at full capacity.
 AppSettings changedSettings() {
     AppSettings s;
-    Flag* flags[] = {&s.updateOnNumbers,    &s.updateOnUpDown,      &s.updateOnCancel,
-                     &s.updateOnEnter,      &s.updateOnSoftKeys,    &s.updateOnArrows,
-                     &s.updateOnSelect,     &s.updateOnParameter,   &s.updateOnProgram,
-                     &s.updateOnProcessor,  &s.screenUpdateEnabled, &s.hotkeysEnabled,
-                     &s.hotkeysOnFocusOnly, &s.alwaysOnTop,         &s.followUnit};
+    std::vector<Flag*> flags = {&s.screenUpdateEnabled, &s.hotkeysEnabled, &s.hotkeysOnFocusOnly,
+                                &s.alwaysOnTop, &s.followUnit};
+    for (Flag& group : s.updateOn) {
+        flags.push_back(&group);
+    }
     for (Flag* flag : flags) {
         *flag = flag->get() ? 0 : 1;
     }
@@ -175,7 +176,7 @@ TEST_F(SettingsStoreTest, MissingKeysTakeTheirMissingDefaults) {
 
     AppSettings expected;
     expected.mode = "SERIAL";
-    expected.updateOnNumbers = 1;
+    expected.updateOn[UpdateGroup::Numbers] = 1;
     expected.disableOutput = 0;
     expected.midiInDevice = "no input";
     expected.midiOutDevice = "no output";
@@ -247,7 +248,7 @@ TEST_F(SettingsStoreTest, UnreadableFileReadsAsAllMissing) {
     std::filesystem::create_directory(path_);
     EXPECT_EQ(readSettingsFile(settings, path_), std::errc::is_a_directory);
     EXPECT_EQ(settings.midiInDevice, "no input");
-    EXPECT_EQ(settings.updateOnNumbers.get(), 1);
+    EXPECT_EQ(settings.updateOn[UpdateGroup::Numbers].get(), 1);
     EXPECT_FALSE(writeSettingsFile(settings, path_));
     EXPECT_FALSE(writeSettingsFile(settings, folder_ / "missing" / "settings.ini"));
 }
@@ -439,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"FlagNegativeIsOne", "hotkeys", "enabled", "-1",
                   [](const AppSettings& s) { return number(s.hotkeysEnabled); }, "1"},
         ValueCase{"FlagZero", "screenupdate", "IDC_SCREEN_UPDATE_ON_PROC", "0",
-                  [](const AppSettings& s) { return number(s.updateOnProcessor); }, "0"},
+                  [](const AppSettings& s) { return number(s.updateOn[UpdateGroup::Processor]); },
+                  "0"},
         ValueCase{"FlagText", "screenupdate", "IDC_SCREEN_UPDATE", "yes",
                   [](const AppSettings& s) { return number(s.screenUpdateEnabled); }, "0"},
         ValueCase{"WordFlagKeepsMonoInput", "audio", "monoinput", "1",

@@ -87,8 +87,8 @@ TEST_F(DevicesOnFirstUseTest, AStartLoadsOnlyTheBackEndsItsSettingsUse) {
     const Case cases[] = {
         {"serial, no MIDI port, pass-through off", "SERIAL", kMidiPortOff, kMidiPortOff, 1, false,
          false},
-        {"serial, an older file's names of no port", "SERIAL", kMissingMidiInDevice,
-         kMissingMidiOutDevice, 1, false, false},
+        {"serial, an older file's names of no port", "SERIAL", missing_key::midiInDevice,
+         missing_key::midiOutDevice, 1, false, false},
         {"serial, a MIDI port for the thru", "SERIAL", "unit:out", kMidiPortOff, 1, true, false},
         {"System Exclusive", "SYSEX", kMidiPortOff, kMidiPortOff, 1, true, false},
         {"serial, pass-through on", "SERIAL", kMidiPortOff, kMidiPortOff, 0, false, true},

@@ -43,7 +43,8 @@ using GuiWithUnit = LinkFixture;
 TEST_F(GuiWithUnit, KeysPressedWhileDumpsArriveLeaveTheLcdShowingTheUnitsScreen) {
     startServer();
     startController(true);
-    MainWindow window(*panel, settings, std::nullopt);
+    const SettingsWriter inMemory;
+    MainWindow window(*panel, settings, inMemory);
     window.show();
     IGraphics& graphics = panel->graphics();
 

@@ -2,6 +2,7 @@
 // command on the settings, settings.ini, the window and the link.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,7 +101,8 @@ class MainWindowTest : public ::testing::Test {
         deps.linkMode = LinkMode::Serial;
         deps.startWorkerThreads = false;
         controller = std::make_unique<TessivaneController>(std::move(deps));
-        window = std::make_unique<MainWindow>(*panel, settings, std::move(path));
+        writtenPath = std::move(path);
+        window = std::make_unique<MainWindow>(*panel, settings, writer);
         window->show();
         window->applyStartupCheckMarks();
     }
@@ -137,6 +139,9 @@ class MainWindowTest : public ::testing::Test {
     ManualClock clock{log};
     RecordingMessageBox messageBox{log};
     AppSettings settings;
+    HotKeySuspension hotKeys{settings.hotkeysEnabled};
+    std::optional<std::filesystem::path> writtenPath;
+    SettingsWriter writer{settings, hotKeys, writtenPath};
     std::unique_ptr<Panel> panel;
     std::unique_ptr<TessivaneController> controller;
     std::unique_ptr<MainWindow> window;
@@ -155,16 +160,16 @@ TEST_F(MainWindowTest, CheckMarksAtStartFollowTheSettings) {
     settings.hotkeysEnabled = 0;
     settings.hotkeysOnFocusOnly = 1;
     settings.alwaysOnTop = 0;
-    for (std::size_t group = 0; group < kScreenUpdateFlags.size(); ++group) {
-        settings.*kScreenUpdateFlags[group] = group % 3 == 0 ? 1 : 0;
+    for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+        settings.updateOn[row] = row % 3 == 0 ? 1 : 0;
     }
     open();
     EXPECT_FALSE(isChecked(kCmdScreenUpdateEnabled));
     EXPECT_FALSE(isChecked(kCmdEnableHotkeys));
     EXPECT_TRUE(isChecked(kCmdHotkeysOnFocusOnly));
     EXPECT_FALSE(isChecked(kCmdAlwaysOnTop));
-    for (int group = 0; group < 10; ++group) {
-        EXPECT_EQ(isChecked(kCmdFirstScreenUpdateGroup + group), group % 3 == 0) << group;
+    for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+        EXPECT_EQ(isChecked(groupCommand(row)), row % 3 == 0) << row;
     }
 }
 
@@ -175,26 +180,29 @@ TEST_F(MainWindowTest, WindowIsTheMenuBarOverTheGuiAndCannotBeResized) {
     EXPECT_EQ(window->width(), kGuiWidth);
 }
 
-// Each of the thirteen flag commands inverts its own flag only, sets its check
-// mark from it and writes settings.ini; a second use inverts it back.
+// Each flag command (three, and one for each screen-update group) inverts its
+// own flag only, sets its check mark from it and writes settings.ini; a second
+// use inverts it back.
 TEST_F(MainWindowTest, FlagCommandsInvertTheirFlagAndWriteTheSettingsFile) {
     struct Case {
         int id;
-        Flag AppSettings::*flag;
+        std::function<Flag&(AppSettings&)> flag;
     };
-    std::vector<Case> cases = {{kCmdEnableHotkeys, &AppSettings::hotkeysEnabled},
-                               {kCmdHotkeysOnFocusOnly, &AppSettings::hotkeysOnFocusOnly},
-                               {kCmdFollowUnit, &AppSettings::followUnit}};
-    for (int group = 0; group < 10; ++group) {
-        cases.push_back({kCmdFirstScreenUpdateGroup + group, kScreenUpdateFlags[group]});
+    std::vector<Case> cases = {
+        {kCmdEnableHotkeys, [](AppSettings& s) -> Flag& { return s.hotkeysEnabled; }},
+        {kCmdHotkeysOnFocusOnly, [](AppSettings& s) -> Flag& { return s.hotkeysOnFocusOnly; }},
+        {kCmdFollowUnit, [](AppSettings& s) -> Flag& { return s.followUnit; }}};
+    for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+        cases.push_back(
+            {groupCommand(row), [row](AppSettings& s) -> Flag& { return s.updateOn[row]; }});
     }
     open();
     for (const Case& c : cases) {
         const AppSettings before = settings;
-        const bool wasOn = (settings.*c.flag).get() != 0;
+        const bool wasOn = c.flag(settings).get() != 0;
         window->triggerCommand(c.id);
         AppSettings expected = before;
-        expected.*c.flag = wasOn ? 0 : 1;
+        c.flag(expected) = wasOn ? 0 : 1;
         EXPECT_EQ(settings, expected) << c.id;
         EXPECT_EQ(savedSettings(), expected) << c.id;
         EXPECT_EQ(isChecked(c.id), !wasOn) << c.id;
@@ -221,15 +229,15 @@ TEST_F(MainWindowTest, FollowTheUnitAsksForTheScreenAtOnce) {
 
 TEST_F(MainWindowTest, ToggleAllClearsAllThenSetsAllWhateverTheGroupsHold) {
     open();
-    // The user clears one group first: Toggle All still clears all ten.
-    window->triggerCommand(kCmdFirstScreenUpdateGroup + 4);
+    // The user clears one group first: Toggle All still clears them all.
+    window->triggerCommand(groupCommand(4));
     for (const bool expectOn : {false, true, false}) {
         window->triggerCommand(kCmdToggleAllGroups);
         const AppSettings saved = savedSettings();
-        for (int group = 0; group < 10; ++group) {
-            EXPECT_EQ((settings.*kScreenUpdateFlags[group]).get(), expectOn ? 1 : 0) << group;
-            EXPECT_EQ((saved.*kScreenUpdateFlags[group]).get(), expectOn ? 1 : 0) << group;
-            EXPECT_EQ(isChecked(kCmdFirstScreenUpdateGroup + group), expectOn) << group;
+        for (std::size_t row = 0; row < kScreenUpdateGroupCount; ++row) {
+            EXPECT_EQ(settings.updateOn[row].get(), expectOn ? 1 : 0) << row;
+            EXPECT_EQ(saved.updateOn[row].get(), expectOn ? 1 : 0) << row;
+            EXPECT_EQ(isChecked(groupCommand(row)), expectOn) << row;
         }
     }
 }
@@ -357,6 +365,21 @@ TEST_F(MainWindowTest, WithoutASettingsPathCommandsWriteNoFile) {
     window->triggerCommand(kCmdEnableHotkeys);
     EXPECT_EQ(settings.hotkeysEnabled.get(), 0);
     EXPECT_FALSE(std::filesystem::exists(settingsPath));
+}
+
+// A menu command used while a dialog holds hot-keys off writes the user's
+// switch, not the hold's 0: the next start must not find hot-keys off.
+TEST_F(MainWindowTest, ACommandDuringAHotKeyHoldStoresTheUsersSwitch) {
+    settings.hotkeysEnabled = 1;
+    open();
+    HotKeySuspension::Hold hold = hotKeys.hold();
+    ASSERT_EQ(settings.hotkeysEnabled.get(), 0);
+    window->triggerCommand(kCmdFollowUnit);
+    EXPECT_EQ(savedSettings().hotkeysEnabled.get(), 1);
+    EXPECT_EQ(savedSettings().followUnit.get(), 1);
+    hold.release();
+    window->triggerCommand(kCmdFollowUnit);
+    EXPECT_EQ(savedSettings().hotkeysEnabled.get(), 1);
 }
 
 TEST_F(MainWindowTest, AboutShowsTheCreditsOwnedByTheWindow) {

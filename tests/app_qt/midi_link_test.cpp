@@ -25,6 +25,7 @@
 #include "tests/e2e/display_shows_screen.h"
 #include "tests/support/jack_port_names.h"
 #include "tests/support/jack_server.h"
+#include "tests/support/settings_helpers.h"
 
 namespace tessivane::testing {
 namespace {
@@ -90,9 +91,7 @@ class MidiLinkTest : public ::testing::Test {
         AppSettings stored;
         stored.mode = mode;
         // Every screen request is the test's own.
-        for (Flag AppSettings::*group : kScreenUpdateFlags) {
-            stored.*group = 0;
-        }
+        setAllScreenUpdateGroups(stored, 0);
         stored.midiInDevice = portNamed(unitClients.input->portNames(), "unit-out");
         stored.midiOutDevice = portNamed(unitClients.output->portNames(), "unit-in");
         ASSERT_NE(stored.midiInDevice.view(), "");

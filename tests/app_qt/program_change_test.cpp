@@ -131,12 +131,13 @@ TEST_F(ProgramChangeTest, ASecondCommandLeavesOneDialog) {
 TEST_F(ProgramChangeTest, SettingsWrittenWhileTheDialogIsOpenKeepTheUsersHotKeySwitch) {
     ASSERT_NE(openDialog(), nullptr);
     ASSERT_EQ(hotkeysSwitch(), 0);
-    const std::uint8_t numbersBefore = app.settings().updateOnNumbers.get();
+    const std::uint8_t numbersBefore = app.settings().updateOn[UpdateGroup::Numbers].get();
     app.mainWindow()->triggerCommand(kCmdFirstScreenUpdateGroup);
     AppSettings stored;
     readSettingsFile(stored, settingsFolder / "settings.ini");
     EXPECT_EQ(stored.hotkeysEnabled.get(), 1);
-    EXPECT_NE(stored.updateOnNumbers.get(), numbersBefore) << "the command's own change is written";
+    EXPECT_NE(stored.updateOn[UpdateGroup::Numbers].get(), numbersBefore)
+        << "the command's own change is written";
 }
 
 // Preferences, its Apply included, gives back only its own hold.

@@ -84,20 +84,25 @@ TEST_F(KeyDispatch, ScreenUpdatePolicyForEveryKey) {
 
 TEST_F(KeyDispatch, EachGroupFlagControlsOnlyItsKeys) {
     struct Case {
-        Flag AppSettings::*flag;
+        UpdateGroup group;
         int key;
         int otherGroupKey;
     };
     const Case cases[] = {
-        {&AppSettings::updateOnNumbers, 34, 36},  {&AppSettings::updateOnUpDown, 37, 38},
-        {&AppSettings::updateOnCancel, 38, 39},   {&AppSettings::updateOnEnter, 39, 38},
-        {&AppSettings::updateOnSoftKeys, 23, 11}, {&AppSettings::updateOnArrows, 6, 11},
-        {&AppSettings::updateOnSelect, 11, 2},    {&AppSettings::updateOnParameter, 10, 7},
-        {&AppSettings::updateOnProgram, 8, 9},    {&AppSettings::updateOnProcessor, 2, 3},
+        {UpdateGroup::Numbers, kDot, kIncrease},
+        {UpdateGroup::UpDown, kDecrease, kCancel},
+        {UpdateGroup::Cancel, kCancel, kEnter},
+        {UpdateGroup::Enter, kEnter, kCancel},
+        {UpdateGroup::SoftKeys, kSoftKey4Hold, kSelect},
+        {UpdateGroup::Cursor, kRight, kSelect},
+        {UpdateGroup::Select, kSelect, kProcessor},
+        {UpdateGroup::Parameter, kParameterHold, kProgram},
+        {UpdateGroup::Program, kProgramHold, kParameter},
+        {UpdateGroup::Processor, kProcessor, kUp},
     };
     for (const Case& c : cases) {
         setAllScreenUpdateGroups(settings, 0);
-        settings.*c.flag = 1;
+        settings.updateOn[c.group] = 1;
         auto controller = makeController();
         log.clear();
         press(*controller, c.key);

@@ -7,8 +7,8 @@
 namespace tessivane::testing {
 
 inline void setAllScreenUpdateGroups(AppSettings& settings, std::uint8_t on) {
-    for (auto flag : kScreenUpdateFlags) {
-        settings.*flag = on;
+    for (Flag& flag : settings.updateOn) {
+        flag = on;
     }
 }
 
