@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/audio_driver_names.h"
 #include "platform/debug_trace.h"
 
 namespace tessivane {
@@ -34,7 +35,8 @@ AudioSetup::~AudioSetup() {
 void AudioSetup::createAudioApi() {
     stopAudioStream();
     backend_.reset();
-    backend_ = factory_(settings_.audioDriver == 1 ? 1 : 0);
+    backend_ =
+        factory_(settings_.audioDriver == kJackAudioDriver ? kJackAudioDriver : kSystemAudioDriver);
 }
 
 void AudioSetup::listAudioDevices() {

@@ -11,15 +11,20 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include "app/screen_request_delay.h"
 #include "controller/serial_link.h"
+#include "platform/audio_driver_names.h"
 #include "platform/message_box.h"
 #include "platform/port_name.h"
 
@@ -130,158 +135,183 @@ PreferencesDialog::PreferencesDialog(PreferencesContext context, QWidget* parent
     atOpen_ = settings_;
 }
 
-QComboBox* PreferencesDialog::list(int id) const {
-    const auto found = controls_.find(id);
-    return found == controls_.end() ? nullptr : qobject_cast<QComboBox*>(found->second);
+QWidget* PreferencesDialog::control(PreferencesControl control) const {
+    const auto found = controls_.find(control);
+    return found == controls_.end() ? nullptr : found->second;
 }
 
-QCheckBox* PreferencesDialog::checkBox(int id) const {
-    const auto found = controls_.find(id);
-    return found == controls_.end() ? nullptr : qobject_cast<QCheckBox*>(found->second);
+QComboBox* PreferencesDialog::list(PreferencesControl control) const {
+    return qobject_cast<QComboBox*>(this->control(control));
 }
 
-QPushButton* PreferencesDialog::button(int id) const {
-    const auto found = controls_.find(id);
-    return found == controls_.end() ? nullptr : qobject_cast<QPushButton*>(found->second);
+QCheckBox* PreferencesDialog::checkBox(PreferencesControl control) const {
+    return qobject_cast<QCheckBox*>(this->control(control));
 }
 
-// Positions and sizes are in dialog units (a quarter of the font's average
-// character width across, an eighth of its height down), as the dialog was
-// first laid out.
+QPushButton* PreferencesDialog::button(PreferencesControl control) const {
+    return qobject_cast<QPushButton*>(this->control(control));
+}
+
+// Everything is placed by layouts, so the dialog grows with a larger font or
+// scale instead of clipping captions; it keeps the size its layout asks for.
 void PreferencesDialog::buildControls() {
-    // The average width of the letters, as dialog units have always been
-    // measured; a font's own average is narrower and clips the captions.
-    const QFontMetrics metrics(font());
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const double unitX = metrics.horizontalAdvance(letters) / 52.0 / 4.0;
-    const double unitY = metrics.height() / 8.0;
-    const auto rect = [&](int x, int y, int w, int h) {
-        return QRect(qRound(x * unitX), qRound(y * unitY), qRound(w * unitX), qRound(h * unitY));
-    };
-    setFixedSize(rect(0, 0, 429, 248).size());
-
-    const auto group = [&](const char* title, int x, int y, int w, int h) {
-        auto* box = new QGroupBox(QString::fromUtf8(title), this);
-        box->setGeometry(rect(x, y, w, h));
-    };
-    group("Eventide Communication Settings", 6, 4, 186, 218);
-    group("Serial Settings", 12, 42, 174, 72);
-    group("MIDI Settings", 12, 120, 174, 96);
-    group("Audio Settings", 210, 6, 210, 168);
-    group("Additional Settings", 210, 180, 210, 42);
-
-    const auto label = [&](const char* text, QRect at, Qt::Alignment alignment) {
-        auto* caption = new QLabel(QString::fromUtf8(text), this);
-        caption->setAlignment(alignment | Qt::AlignVCenter);
-        // Never narrower than its text; a right-aligned caption keeps its right edge.
-        QRect fitted = at;
-        fitted.setWidth(std::max(at.width(), caption->sizeHint().width()));
-        if (alignment & Qt::AlignRight) {
-            fitted.moveRight(at.right());
-        }
-        caption->setGeometry(fitted);
-    };
-    // A drop-down list: its box is one line high, whatever its drop-down height.
-    const auto addList = [&](int id, const char* caption, int x, int y, int w) {
-        auto* combo = new QComboBox(this);
-        combo->setObjectName(QStringLiteral("pref%1").arg(id));
-        const QRect at = rect(x, y, w, 14);
-        combo->setGeometry(at.x(), at.y(), at.width(), combo->sizeHint().height());
-        if (caption != nullptr) {
-            label(caption, rect(x, y - 10, w, 9), Qt::AlignLeft);
-        }
+    using enum PreferencesControl;
+    const auto caption = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
+    const auto addList = [&](PreferencesControl id) {
+        auto* combo = new QComboBox;
         controls_[id] = combo;
         connect(combo, &QComboBox::activated, this,
                 [this, id](int position) { onListChosen(id, position); });
         return combo;
     };
+    // Device names can be long: such a list keeps a usual width and its
+    // popup shows whole names, rather than widening the dialog.
+    const auto addDeviceList = [&](PreferencesControl id) {
+        QComboBox* combo = addList(id);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
+        return combo;
+    };
+    // A caption above its list, in the cells of a grid.
+    const auto addCaptioned = [](QGridLayout* grid, const char* text, QWidget* list, int row,
+                                 int column, int columnSpan = 1) {
+        grid->addWidget(new QLabel(QString::fromUtf8(text)), row, column, 1, columnSpan);
+        grid->addWidget(list, row + 1, column, 1, columnSpan);
+    };
 
-    addList(kPrefMode, nullptr, 42, 20, 66);
-    label("Mode", rect(18, 22, 22, 9), Qt::AlignLeft);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(caption("Mode"));
+    modeRow->addWidget(addList(Mode), 1);
+
     // Editable, for a device the scan does not offer (a link of the user's
     // own, an adapter not plugged in yet). Device names differ in case.
-    QComboBox* port = addList(kPrefPort, "Port", 25, 64, 47);
+    QComboBox* port = addDeviceList(Port);
+    port->setMinimumContentsLength(8);
     port->setEditable(true);
     port->setInsertPolicy(QComboBox::NoInsert);
     port->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    addList(kPrefStopBits, "Stop Bits", 84, 64, 40);
-    addList(kPrefDataBits, "Data Bits", 133, 64, 40);
-    addList(kPrefBaudRate, nullptr, 25, 92, 47);
-    label("Baud Rate", rect(25, 82, 47, 9), Qt::AlignRight);
-    addList(kPrefParity, "Parity", 84, 92, 40);
-    addList(kPrefFlowControl, "Flow Control", 133, 92, 45);
-    addList(kPrefSysexDeviceId, nullptr, 126, 132, 48)->setMaxVisibleItems(99);
-    label("Eventide Sysex Device Id", rect(20, 134, 104, 9), Qt::AlignLeft);
-    addList(kPrefMidiInputDevice, "Input Device", 24, 162, 94);
-    addList(kPrefMidiOutputDevice, "Output Device", 24, 190, 94);
-    addList(kPrefMidiInputChannel, "Input Channel", 126, 162, 48);
-    addList(kPrefMidiOutputChannel, "Output Channel", 126, 190, 48);
-    addList(kPrefDriverType, "Driver Type", 225, 30, 100);
-    addList(kPrefAudioInputDevice, "Input Device", 225, 62, 100);
-    addList(kPrefAudioOutputDevice, "Output Device", 225, 91, 100);
-    addList(kPrefIoVectorSize, "IO Vector Size", 340, 30, 65);
-    addList(kPrefSignalVectorSize, "Signal Vector Size", 340, 62, 65);
-    addList(kPrefSamplingRate, "Sampling Rate", 340, 91, 65);
-    addList(kPrefInput1, "Input 1 (L)", 225, 121, 40);
-    addList(kPrefInput2, "Input 2 (R)", 270, 122, 40);
-    addList(kPrefOutput1, "Output 1 (L)", 225, 150, 40);
-    addList(kPrefOutput2, "Output 2 (R)", 270, 150, 40);
+    auto* serial = new QGroupBox(QStringLiteral("Serial Settings"));
+    auto* serialGrid = new QGridLayout(serial);
+    addCaptioned(serialGrid, "Port", port, 0, 0);
+    addCaptioned(serialGrid, "Stop Bits", addList(StopBits), 0, 1);
+    addCaptioned(serialGrid, "Data Bits", addList(DataBits), 0, 2);
+    addCaptioned(serialGrid, "Baud Rate", addList(BaudRate), 2, 0);
+    addCaptioned(serialGrid, "Parity", addList(Parity), 2, 1);
+    addCaptioned(serialGrid, "Flow Control", addList(FlowControl), 2, 2);
 
-    const auto addCheckBox = [&](int id, const char* text, int x, int y, int w,
+    auto* midi = new QGroupBox(QStringLiteral("MIDI Settings"));
+    auto* midiGrid = new QGridLayout(midi);
+    midiGrid->addWidget(caption("Eventide Sysex Device Id"), 0, 0);
+    QComboBox* deviceId = addList(SysexDeviceId);
+    deviceId->setMaxVisibleItems(99);
+    midiGrid->addWidget(deviceId, 0, 1);
+    addCaptioned(midiGrid, "Input Device", addDeviceList(MidiInputDevice), 1, 0);
+    addCaptioned(midiGrid, "Input Channel", addList(MidiInputChannel), 1, 1);
+    addCaptioned(midiGrid, "Output Device", addDeviceList(MidiOutputDevice), 3, 0);
+    addCaptioned(midiGrid, "Output Channel", addList(MidiOutputChannel), 3, 1);
+    midiGrid->setColumnStretch(0, 1);
+
+    auto* communication = new QGroupBox(QStringLiteral("Eventide Communication Settings"));
+    auto* communicationColumn = new QVBoxLayout(communication);
+    communicationColumn->addLayout(modeRow);
+    communicationColumn->addWidget(serial);
+    communicationColumn->addWidget(midi);
+    communicationColumn->addStretch(1);
+
+    auto* audio = new QGroupBox(QStringLiteral("Audio Settings"));
+    auto* audioGrid = new QGridLayout(audio);
+    addCaptioned(audioGrid, "Driver Type", addList(DriverType), 0, 0, 2);
+    addCaptioned(audioGrid, "Input Device", addDeviceList(AudioInputDevice), 2, 0, 2);
+    addCaptioned(audioGrid, "Output Device", addDeviceList(AudioOutputDevice), 4, 0, 2);
+    addCaptioned(audioGrid, "IO Vector Size", addList(IoVectorSize), 0, 2);
+    addCaptioned(audioGrid, "Signal Vector Size", addList(SignalVectorSize), 2, 2);
+    addCaptioned(audioGrid, "Sampling Rate", addList(SamplingRate), 4, 2);
+    addCaptioned(audioGrid, "Input 1 (L)", addList(Input1), 6, 0);
+    addCaptioned(audioGrid, "Input 2 (R)", addList(Input2), 6, 1);
+    addCaptioned(audioGrid, "Output 1 (L)", addList(Output1), 8, 0);
+    addCaptioned(audioGrid, "Output 2 (R)", addList(Output2), 8, 1);
+
+    const auto addCheckBox = [&](PreferencesControl id, const char* text,
                                  std::uint16_t AppSettings::*field) {
-        auto* box = new QCheckBox(QString::fromUtf8(text), this);
-        box->setObjectName(QStringLiteral("pref%1").arg(id));
-        const QRect at = rect(x, y, w, 8);
-        box->setGeometry(at.x(), at.y(), at.width() + qRound(12 * unitX),
-                         std::max(at.height(), box->sizeHint().height()));
+        auto* box = new QCheckBox(QString::fromUtf8(text));
         controls_[id] = box;
         connect(box, &QCheckBox::clicked, this,
                 [this, field](bool checked) { settings_.*field = checked ? 1 : 0; });
+        return box;
     };
-    addCheckBox(kPrefMonoInput, "Mono Input", 340, 123, 56, &AppSettings::monoInput);
-    addCheckBox(kPrefDisableOutput, "Disable Output", 340, 137, 68, &AppSettings::disableOutput);
-
-    const auto addButton = [&](int id, const char* text, int x, int y, int w) {
-        auto* push = new QPushButton(QString::fromUtf8(text), this);
-        push->setObjectName(QStringLiteral("pref%1").arg(id));
+    const auto addButton = [&](PreferencesControl id, const char* text) {
+        auto* push = new QPushButton(QString::fromUtf8(text));
         push->setAutoDefault(false);
-        push->setGeometry(rect(x, y, w, 14));
         controls_[id] = push;
         return push;
     };
-    QPushButton* asio = addButton(kPrefAsioConfig, "ASIO Config...", 340, 151, 65);
+    audioGrid->addWidget(addCheckBox(MonoInput, "Mono Input", &AppSettings::monoInput), 7, 2);
+    audioGrid->addWidget(addCheckBox(DisableOutput, "Disable Output", &AppSettings::disableOutput),
+                         8, 2);
+    QPushButton* asio = addButton(AsioConfig, "ASIO Config...");
+    audioGrid->addWidget(asio, 9, 2);
     connect(asio, &QPushButton::clicked, this, [this] {
         AudioBackend* backend = context_.audio.backend();
-        if (settings_.audioDriver == 1 && backend != nullptr && backend->isStreamRunning() &&
-            backend->hasControlPanel()) {
+        if (settings_.audioDriver == kJackAudioDriver && backend != nullptr &&
+            backend->isStreamRunning() && backend->hasControlPanel()) {
             backend->openControlPanel();
         }
     });
-    connect(addButton(kPrefApply, "Apply", 258, 228, 50), &QPushButton::clicked, this,
-            &PreferencesDialog::apply);
-    QPushButton* ok = addButton(kPrefOk, "OK", 314, 228, 50);
+    audioGrid->setColumnStretch(0, 1);
+    audioGrid->setColumnStretch(1, 1);
+    audioGrid->setColumnStretch(2, 1);
+
+    delay_ = new QLineEdit;
+    delay_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    controls_[ScreenRequestDelay] = delay_;
+    auto* additional = new QGroupBox(QStringLiteral("Additional Settings"));
+    auto* delayRow = new QHBoxLayout(additional);
+    delayRow->addWidget(caption("Screen Request Delay"));
+    delayRow->addWidget(delay_);
+    delayRow->addWidget(caption("ms"));
+    delayRow->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    connect(addButton(Apply, "Apply"), &QPushButton::clicked, this, &PreferencesDialog::apply);
+    QPushButton* ok = addButton(Ok, "OK");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &PreferencesDialog::accept);
-    connect(addButton(kPrefCancel, "Cancel", 370, 228, 50), &QPushButton::clicked, this,
-            &PreferencesDialog::reject);
+    connect(addButton(Cancel, "Cancel"), &QPushButton::clicked, this, &PreferencesDialog::reject);
+    for (PreferencesControl id : {Apply, Ok, Cancel}) {
+        buttons->addWidget(control(id));
+    }
 
-    delay_ = new QLineEdit(this);
-    delay_->setObjectName(QStringLiteral("pref%1").arg(kPrefScreenRequestDelay));
-    delay_->setGeometry(rect(300, 198, 30, 14));
-    controls_[kPrefScreenRequestDelay] = delay_;
-    label("Screen Request Delay", rect(216, 201, 82, 9), Qt::AlignRight);
-    label("ms", rect(333, 201, 12, 9), Qt::AlignLeft);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(communication, 0, 0, 2, 1);
+    layout->addWidget(audio, 0, 1);
+    layout->addWidget(additional, 1, 1);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab goes through the controls in the order the dialog has always had,
+    // which is the order of the table of names.
+    QWidget* previous = nullptr;
+    for (const auto& [id, name] : kPreferencesObjectNames) {
+        QWidget* widget = control(id);
+        widget->setObjectName(
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        if (previous != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
 }
 
 void PreferencesDialog::fillLinkLists() {
-    fill(list(kPrefMode), kModeTexts);
+    fill(list(PreferencesControl::Mode), kModeTexts);
     // The devices present, and the stored one even when it is not plugged in.
     std::vector<std::string> ports = context_.serialPorts;
     const std::string stored = settings_.serialPort.str();
     if (!stored.empty() && std::find(ports.begin(), ports.end(), stored) == ports.end()) {
         ports.push_back(stored);
     }
-    QComboBox* port = list(kPrefPort);
+    QComboBox* port = list(PreferencesControl::Port);
     fill(port, ports);
     // The box is narrow and by-id names differ only at their end: the popup
     // is as wide as the longest name, and each name is whole in its tooltip.
@@ -295,25 +325,25 @@ void PreferencesDialog::fillLinkLists() {
     port->view()->setMinimumWidth(widest + 2 * port->view()->frameWidth() +
                                   port->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                                   2 * names.averageCharWidth());
-    fill(list(kPrefStopBits), textsOf(kStopBitsTexts));
-    fill(list(kPrefDataBits), numberTexts(kFewestDataBits, kMostDataBits));
-    fill(list(kPrefFlowControl), textsOf(kFlowControlTexts));
-    fill(list(kPrefParity), textsOf(kParityTexts));
-    fill(list(kPrefBaudRate), kBaudRateItems);
-    fill(list(kPrefSysexDeviceId), numberTexts(1, 99));
+    fill(list(PreferencesControl::StopBits), textsOf(kStopBitsTexts));
+    fill(list(PreferencesControl::DataBits), numberTexts(kFewestDataBits, kMostDataBits));
+    fill(list(PreferencesControl::FlowControl), textsOf(kFlowControlTexts));
+    fill(list(PreferencesControl::Parity), textsOf(kParityTexts));
+    fill(list(PreferencesControl::BaudRate), kBaudRateItems);
+    fill(list(PreferencesControl::SysexDeviceId), numberTexts(1, 99));
 
-    selectIgnoringCase(list(kPrefStopBits), settings_.stopBits.view());
-    selectIgnoringCase(list(kPrefMode), settings_.mode.view());
-    selectIgnoringCase(list(kPrefBaudRate), settings_.baudRate.view());
-    selectIgnoringCase(list(kPrefDataBits), settings_.dataBits.view());
-    selectIgnoringCase(list(kPrefFlowControl), settings_.flowControl.view());
-    selectIgnoringCase(list(kPrefParity), settings_.parity.view());
-    selectIgnoringCase(list(kPrefPort), settings_.serialPort.view());
-    selectIgnoringCase(list(kPrefSysexDeviceId), settings_.sysexDeviceId.view());
+    selectIgnoringCase(list(PreferencesControl::StopBits), settings_.stopBits.view());
+    selectIgnoringCase(list(PreferencesControl::Mode), settings_.mode.view());
+    selectIgnoringCase(list(PreferencesControl::BaudRate), settings_.baudRate.view());
+    selectIgnoringCase(list(PreferencesControl::DataBits), settings_.dataBits.view());
+    selectIgnoringCase(list(PreferencesControl::FlowControl), settings_.flowControl.view());
+    selectIgnoringCase(list(PreferencesControl::Parity), settings_.parity.view());
+    selectIgnoringCase(list(PreferencesControl::Port), settings_.serialPort.view());
+    selectIgnoringCase(list(PreferencesControl::SysexDeviceId), settings_.sysexDeviceId.view());
 }
 
 void PreferencesDialog::fillPreferences() {
-    QComboBox* driver = list(kPrefDriverType);
+    QComboBox* driver = list(PreferencesControl::DriverType);
     fill(driver, context_.driverNames);
     driver->setCurrentIndex(settings_.audioDriver < driver->count() ? settings_.audioDriver : -1);
     fillAudioLists();
@@ -323,20 +353,23 @@ void PreferencesDialog::fillPreferences() {
 
 void PreferencesDialog::fillAudioLists() {
     fillAudioDeviceLists();
-    checkBox(kPrefDisableOutput)->setChecked(settings_.disableOutput != 0);
-    checkBox(kPrefMonoInput)->setChecked(settings_.monoInput != 0);
-    fill(list(kPrefIoVectorSize), kIoVectorSizes);
-    fill(list(kPrefSignalVectorSize), kSignalVectorSizes);
-    selectIgnoringCase(list(kPrefIoVectorSize), settings_.ioVectorSize.view());
-    selectIgnoringCase(list(kPrefSignalVectorSize), settings_.signalVectorSize.view());
+    checkBox(PreferencesControl::DisableOutput)->setChecked(settings_.disableOutput != 0);
+    checkBox(PreferencesControl::MonoInput)->setChecked(settings_.monoInput != 0);
+    fill(list(PreferencesControl::IoVectorSize), kIoVectorSizes);
+    fill(list(PreferencesControl::SignalVectorSize), kSignalVectorSizes);
+    selectIgnoringCase(list(PreferencesControl::IoVectorSize), settings_.ioVectorSize.view());
+    selectIgnoringCase(list(PreferencesControl::SignalVectorSize),
+                       settings_.signalVectorSize.view());
 }
 
 void PreferencesDialog::fillAudioDeviceLists() {
     AudioSetup& audio = context_.audio;
     AudioBackend* backend = audio.backend();
-    button(kPrefAsioConfig)->setEnabled(backend != nullptr && backend->hasControlPanel());
+    button(PreferencesControl::AsioConfig)
+        ->setEnabled(backend != nullptr && backend->hasControlPanel());
 
-    const auto fillDevices = [&](int id, const std::vector<int>& indices, std::string_view stored) {
+    const auto fillDevices = [&](PreferencesControl id, const std::vector<int>& indices,
+                                 std::string_view stored) {
         QComboBox* devices = list(id);
         devices->clear();
         for (int index : indices) {
@@ -346,23 +379,25 @@ void PreferencesDialog::fillAudioDeviceLists() {
         devices->setCurrentIndex(position);
         return position < 0 ? nullptr : audio.device(indices[static_cast<std::size_t>(position)]);
     };
-    const AudioDeviceInfo* input = fillDevices(
-        kPrefAudioInputDevice, audio.audioInputDeviceIndices(), settings_.audioInDevice.view());
-    const AudioDeviceInfo* output = fillDevices(
-        kPrefAudioOutputDevice, audio.audioOutputDeviceIndices(), settings_.audioOutDevice.view());
+    const AudioDeviceInfo* input =
+        fillDevices(PreferencesControl::AudioInputDevice, audio.audioInputDeviceIndices(),
+                    settings_.audioInDevice.view());
+    const AudioDeviceInfo* output =
+        fillDevices(PreferencesControl::AudioOutputDevice, audio.audioOutputDeviceIndices(),
+                    settings_.audioOutDevice.view());
 
     // The first channel of a pair leaves room for the second.
-    const auto fillChannels = [&](int firstId, int secondId, unsigned channels, std::uint16_t first,
-                                  std::uint16_t second) {
+    const auto fillChannels = [&](PreferencesControl firstId, PreferencesControl secondId,
+                                  unsigned channels, std::uint16_t first, std::uint16_t second) {
         fill(list(firstId), numberTexts(1, static_cast<int>(channels) - 1));
         fill(list(secondId), numberTexts(1, static_cast<int>(channels)));
         list(firstId)->setCurrentIndex(first - 1 < list(firstId)->count() ? first - 1 : -1);
         list(secondId)->setCurrentIndex(second - 1 < list(secondId)->count() ? second - 1 : -1);
     };
-    fillChannels(kPrefInput1, kPrefInput2, input ? input->inputChannels : 0, settings_.audioIn1,
-                 settings_.audioIn2);
-    fillChannels(kPrefOutput1, kPrefOutput2, output ? output->outputChannels : 0,
-                 settings_.audioOut1, settings_.audioOut2);
+    fillChannels(PreferencesControl::Input1, PreferencesControl::Input2,
+                 input ? input->inputChannels : 0, settings_.audioIn1, settings_.audioIn2);
+    fillChannels(PreferencesControl::Output1, PreferencesControl::Output2,
+                 output ? output->outputChannels : 0, settings_.audioOut1, settings_.audioOut2);
 
     std::vector<std::string> rates;
     if (input != nullptr && output != nullptr) {
@@ -373,20 +408,22 @@ void PreferencesDialog::fillAudioDeviceLists() {
             }
         }
     }
-    fill(list(kPrefSamplingRate), rates);
-    selectIgnoringCase(list(kPrefSamplingRate), settings_.sampleRate.view());
+    fill(list(PreferencesControl::SamplingRate), rates);
+    selectIgnoringCase(list(PreferencesControl::SamplingRate), settings_.sampleRate.view());
 }
 
 void PreferencesDialog::fillMidiLists() {
     MidiSetup& midi = context_.midi;
-    for (int id : {kPrefMidiInputDevice, kPrefMidiOutputDevice, kPrefMidiInputChannel,
-                   kPrefMidiOutputChannel}) {
+    for (PreferencesControl id :
+         {PreferencesControl::MidiInputDevice, PreferencesControl::MidiOutputDevice,
+          PreferencesControl::MidiInputChannel, PreferencesControl::MidiOutputChannel}) {
         list(id)->clear();
     }
     if (!midi.hasMidiObjects()) {
         return;
     }
-    const auto fillPorts = [&](int id, const std::vector<std::string>& names, LongText& stored) {
+    const auto fillPorts = [&](PreferencesControl id, const std::vector<std::string>& names,
+                               LongText& stored) {
         QComboBox* ports = list(id);
         fill(ports, names);
         selectIgnoringCase(ports, stored.view());
@@ -398,95 +435,97 @@ void PreferencesDialog::fillMidiLists() {
             ports->setCurrentIndex(ports->count() > 0 ? 0 : -1);
         }
     };
-    fillPorts(kPrefMidiInputDevice, midi.midiInputPortNames(), settings_.midiInDevice);
-    fillPorts(kPrefMidiOutputDevice, midi.midiOutputPortNames(), settings_.midiOutDevice);
+    fillPorts(PreferencesControl::MidiInputDevice, midi.midiInputPortNames(),
+              settings_.midiInDevice);
+    fillPorts(PreferencesControl::MidiOutputDevice, midi.midiOutputPortNames(),
+              settings_.midiOutDevice);
     std::vector<std::string> channels = numberTexts(1, 16);
     channels.insert(channels.begin(), "all");
-    fill(list(kPrefMidiInputChannel), channels);
-    fill(list(kPrefMidiOutputChannel), channels);
-    const auto selectChannel = [&](int id, int position) {
+    fill(list(PreferencesControl::MidiInputChannel), channels);
+    fill(list(PreferencesControl::MidiOutputChannel), channels);
+    const auto selectChannel = [&](PreferencesControl id, int position) {
         list(id)->setCurrentIndex(position < list(id)->count() ? position : -1);
     };
-    selectChannel(kPrefMidiInputChannel, settings_.midiInChannel.get());
-    selectChannel(kPrefMidiOutputChannel, settings_.midiOutChannel.get());
+    selectChannel(PreferencesControl::MidiInputChannel, settings_.midiInChannel.get());
+    selectChannel(PreferencesControl::MidiOutputChannel, settings_.midiOutChannel.get());
 }
 
-void PreferencesDialog::onListChosen(int id, int position) {
+void PreferencesDialog::onListChosen(PreferencesControl id, int position) {
     QComboBox* chosen = list(id);
     const std::string text = selectedText(chosen);
     switch (id) {
-        case kPrefMode:
+        case PreferencesControl::Mode:
             settings_.mode = text;
             break;
-        case kPrefStopBits:
+        case PreferencesControl::StopBits:
             settings_.stopBits = text;
             break;
-        case kPrefDataBits:
+        case PreferencesControl::DataBits:
             settings_.dataBits = text;
             break;
-        case kPrefBaudRate:
+        case PreferencesControl::BaudRate:
             settings_.baudRate = text;
             break;
-        case kPrefParity:
+        case PreferencesControl::Parity:
             settings_.parity = text;
             break;
-        case kPrefFlowControl:
+        case PreferencesControl::FlowControl:
             settings_.flowControl = text;
             break;
-        case kPrefSysexDeviceId:
+        case PreferencesControl::SysexDeviceId:
             settings_.sysexDeviceId = text;
             break;
-        case kPrefDriverType:
+        case PreferencesControl::DriverType:
             onDriverChosen(position);
             break;
-        case kPrefAudioInputDevice:
+        case PreferencesControl::AudioInputDevice:
             settings_.audioInDevice = text;
             settings_.audioIn1 = 1;
             settings_.audioIn2 = 2;
             fillAudioDeviceLists();
             break;
-        case kPrefAudioOutputDevice:
+        case PreferencesControl::AudioOutputDevice:
             settings_.audioOutDevice = text;
             settings_.audioOut1 = 1;
             settings_.audioOut2 = 2;
             fillAudioDeviceLists();
             break;
-        case kPrefIoVectorSize:
-        case kPrefSignalVectorSize:
+        case PreferencesControl::IoVectorSize:
+        case PreferencesControl::SignalVectorSize:
             onVectorSizeChosen();
             break;
-        case kPrefSamplingRate:
+        case PreferencesControl::SamplingRate:
             settings_.sampleRate = text;
             break;
         // The second channel always follows the first.
-        case kPrefInput1:
+        case PreferencesControl::Input1:
             settings_.audioIn1 = static_cast<std::uint16_t>(position + 1);
             settings_.audioIn2 = static_cast<std::uint16_t>(position + 2);
-            list(kPrefInput2)->setCurrentIndex(settings_.audioIn2 - 1);
+            list(PreferencesControl::Input2)->setCurrentIndex(settings_.audioIn2 - 1);
             break;
-        case kPrefInput2:
-            list(kPrefInput2)->setCurrentIndex(settings_.audioIn2 - 1);
+        case PreferencesControl::Input2:
+            list(PreferencesControl::Input2)->setCurrentIndex(settings_.audioIn2 - 1);
             break;
-        case kPrefOutput1:
+        case PreferencesControl::Output1:
             settings_.audioOut1 = static_cast<std::uint16_t>(position + 1);
             settings_.audioOut2 = static_cast<std::uint16_t>(position + 2);
-            list(kPrefOutput2)->setCurrentIndex(settings_.audioOut2 - 1);
+            list(PreferencesControl::Output2)->setCurrentIndex(settings_.audioOut2 - 1);
             break;
-        case kPrefOutput2:
-            list(kPrefOutput2)->setCurrentIndex(settings_.audioOut2 - 1);
+        case PreferencesControl::Output2:
+            list(PreferencesControl::Output2)->setCurrentIndex(settings_.audioOut2 - 1);
             break;
-        case kPrefMidiInputDevice:
+        case PreferencesControl::MidiInputDevice:
             settings_.midiInDevice = text;
             context_.midi.selectMidiInput();
             break;
-        case kPrefMidiOutputDevice:
+        case PreferencesControl::MidiOutputDevice:
             settings_.midiOutDevice = text;
             context_.midi.selectMidiOutput();
             break;
-        case kPrefMidiInputChannel:
+        case PreferencesControl::MidiInputChannel:
             settings_.midiInChannel = static_cast<std::uint16_t>(position);
             break;
-        case kPrefMidiOutputChannel:
+        case PreferencesControl::MidiOutputChannel:
             settings_.midiOutChannel = static_cast<std::uint16_t>(position);
             break;
         // The Port list is read by OK and Apply.
@@ -519,8 +558,8 @@ void PreferencesDialog::onDriverChosen(int position) {
 // block takes the smallest block instead. A list without a selection stands
 // for the stored size.
 void PreferencesDialog::onVectorSizeChosen() {
-    QComboBox* ioList = list(kPrefIoVectorSize);
-    QComboBox* signalList = list(kPrefSignalVectorSize);
+    QComboBox* ioList = list(PreferencesControl::IoVectorSize);
+    QComboBox* signalList = list(PreferencesControl::SignalVectorSize);
     const std::string io =
         ioList->currentIndex() < 0 ? settings_.ioVectorSize.str() : selectedText(ioList);
     const std::string signal = signalList->currentIndex() < 0 ? settings_.signalVectorSize.str()
@@ -547,7 +586,7 @@ bool PreferencesDialog::parseScreenRequestDelay() {
 // are the stored port. Empty text chooses nothing and keeps the port; a typed
 // path that is refused says so and shows the port kept.
 void PreferencesDialog::applyPortText() {
-    QComboBox* port = list(kPrefPort);
+    QComboBox* port = list(PreferencesControl::Port);
     const QString typed = port->currentText().trimmed();
     if (typed.isEmpty()) {
         return;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -25,38 +27,80 @@ class QPushButton;
 
 namespace tessivane {
 
-// The controls' ids; each control's objectName is "pref" followed by its id.
-enum PreferencesControl : int {
-    kPrefOk = 1,
-    kPrefCancel = 2,
-    kPrefDriverType = 40008,
-    kPrefAudioInputDevice = 40009,
-    kPrefAudioOutputDevice = 40010,
-    kPrefIoVectorSize = 40011,
-    kPrefSignalVectorSize = 40012,
-    kPrefSamplingRate = 40013,
-    kPrefInput1 = 40014,
-    kPrefInput2 = 40015,
-    kPrefOutput2 = 40016,
-    kPrefOutput1 = 40017,
-    kPrefMidiInputDevice = 40018,
-    kPrefMidiOutputDevice = 40019,
-    kPrefMidiInputChannel = 40020,
-    kPrefMidiOutputChannel = 40021,
-    kPrefAsioConfig = 40022,
-    kPrefMonoInput = 40023,
-    kPrefApply = 40024,
-    kPrefDisableOutput = 40025,
-    kPrefMode = 40028,
-    kPrefPort = 40029,
-    kPrefStopBits = 40030,
-    kPrefBaudRate = 40031,
-    kPrefDataBits = 40032,
-    kPrefParity = 40033,
-    kPrefFlowControl = 40034,
-    kPrefSysexDeviceId = 40035,
-    kPrefScreenRequestDelay = 40052,
+// The dialog's controls, in the order Tab visits them.
+enum class PreferencesControl {
+    Mode,
+    Port,
+    StopBits,
+    DataBits,
+    BaudRate,
+    Parity,
+    FlowControl,
+    SysexDeviceId,
+    MidiInputDevice,
+    MidiOutputDevice,
+    MidiInputChannel,
+    MidiOutputChannel,
+    DriverType,
+    AudioInputDevice,
+    AudioOutputDevice,
+    IoVectorSize,
+    SignalVectorSize,
+    SamplingRate,
+    Input1,
+    Input2,
+    Output1,
+    Output2,
+    MonoInput,
+    DisableOutput,
+    AsioConfig,
+    Apply,
+    Ok,
+    Cancel,
+    ScreenRequestDelay,
 };
+
+// The objectNames stay as they always were: scripts and tests find controls by them.
+inline constexpr std::pair<PreferencesControl, std::string_view> kPreferencesObjectNames[] = {
+    {PreferencesControl::Mode, "pref40028"},
+    {PreferencesControl::Port, "pref40029"},
+    {PreferencesControl::StopBits, "pref40030"},
+    {PreferencesControl::DataBits, "pref40032"},
+    {PreferencesControl::BaudRate, "pref40031"},
+    {PreferencesControl::Parity, "pref40033"},
+    {PreferencesControl::FlowControl, "pref40034"},
+    {PreferencesControl::SysexDeviceId, "pref40035"},
+    {PreferencesControl::MidiInputDevice, "pref40018"},
+    {PreferencesControl::MidiOutputDevice, "pref40019"},
+    {PreferencesControl::MidiInputChannel, "pref40020"},
+    {PreferencesControl::MidiOutputChannel, "pref40021"},
+    {PreferencesControl::DriverType, "pref40008"},
+    {PreferencesControl::AudioInputDevice, "pref40009"},
+    {PreferencesControl::AudioOutputDevice, "pref40010"},
+    {PreferencesControl::IoVectorSize, "pref40011"},
+    {PreferencesControl::SignalVectorSize, "pref40012"},
+    {PreferencesControl::SamplingRate, "pref40013"},
+    {PreferencesControl::Input1, "pref40014"},
+    {PreferencesControl::Input2, "pref40015"},
+    {PreferencesControl::Output1, "pref40017"},
+    {PreferencesControl::Output2, "pref40016"},
+    {PreferencesControl::MonoInput, "pref40023"},
+    {PreferencesControl::DisableOutput, "pref40025"},
+    {PreferencesControl::AsioConfig, "pref40022"},
+    {PreferencesControl::Apply, "pref40024"},
+    {PreferencesControl::Ok, "pref1"},
+    {PreferencesControl::Cancel, "pref2"},
+    {PreferencesControl::ScreenRequestDelay, "pref40052"},
+};
+
+constexpr std::string_view objectNameOf(PreferencesControl control) {
+    for (const auto& [named, name] : kPreferencesObjectNames) {
+        if (named == control) {
+            return name;
+        }
+    }
+    return {};
+}
 
 // What the dialog works on; all of it outlives the dialog.
 struct PreferencesContext {
@@ -80,9 +124,9 @@ class PreferencesDialog : public QDialog {
   public:
     explicit PreferencesDialog(PreferencesContext context, QWidget* parent = nullptr);
 
-    QComboBox* list(int id) const;
-    QCheckBox* checkBox(int id) const;
-    QPushButton* button(int id) const;
+    QComboBox* list(PreferencesControl control) const;
+    QCheckBox* checkBox(PreferencesControl control) const;
+    QPushButton* button(PreferencesControl control) const;
     QLineEdit* delayField() const { return delay_; }
     const AppSettings& settingsAtDialogOpen() const { return atOpen_; }
 
@@ -93,6 +137,7 @@ class PreferencesDialog : public QDialog {
 
   private:
     void buildControls();
+    QWidget* control(PreferencesControl control) const;
     void fillLinkLists();
     void fillPreferences();
     void fillAudioLists();
@@ -101,7 +146,7 @@ class PreferencesDialog : public QDialog {
     void applyLinkSettings();
     void applyPortText();
     bool parseScreenRequestDelay();
-    void onListChosen(int id, int position);
+    void onListChosen(PreferencesControl control, int position);
     void onDriverChosen(int position);
     void onVectorSizeChosen();
     void restoreHotkeys();
@@ -110,7 +155,7 @@ class PreferencesDialog : public QDialog {
     AppSettings& settings_;
     AppSettings atOpen_;
     HotKeySuspension::Hold hotKeyHold_;
-    std::map<int, QWidget*> controls_;
+    std::map<PreferencesControl, QWidget*> controls_;
     QLineEdit* delay_ = nullptr;
 };
 

@@ -13,8 +13,9 @@ namespace tessivane {
 
 namespace {
 
-QString controlName(int id) {
-    return QStringLiteral("programChange%1").arg(id);
+QString controlName(ProgramChangeControl control) {
+    const std::string_view name = objectNameOf(control);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 }  // namespace
@@ -34,39 +35,40 @@ ProgramChangeDialog::~ProgramChangeDialog() {
     detach();
 }
 
-QRadioButton* ProgramChangeDialog::target(int id) const {
-    return findChild<QRadioButton*>(controlName(id));
+QRadioButton* ProgramChangeDialog::target(ProgramChangeControl control) const {
+    return findChild<QRadioButton*>(controlName(control));
 }
 
-// The three targets are laid out below the dialog's visible area, unchecked,
-// as the unit's DSP choice was once planned: they are kept, hidden, and read
-// by nothing.
+// The three targets are kept, hidden and unchecked, as the unit's DSP choice
+// was once planned; nothing reads them. Hidden, they take no room in the
+// layout.
 void ProgramChangeDialog::buildControls() {
+    using enum ProgramChangeControl;
     auto* box = new QGroupBox(this);
     auto* row = new QHBoxLayout(box);
     row->addWidget(new QLabel(QStringLiteral("Program"), box));
     number_ = new QLineEdit(box);
-    number_->setObjectName(controlName(kProgramNumber));
+    number_->setObjectName(controlName(Number));
     // Digits only while typing; the sequence skips anything else that arrives.
     number_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), number_));
     row->addWidget(number_);
     go_ = new QPushButton(QStringLiteral("GO"), box);
-    go_->setObjectName(controlName(kProgramGo));
+    go_->setObjectName(controlName(Go));
     go_->setDefault(true);  // Enter in the field presses GO
     row->addWidget(go_);
     connect(go_, &QPushButton::clicked, this, [this] { go(); });
 
-    const std::pair<int, const char*> targets[] = {
-        {kProgramCurrent, "Current"}, {kProgramDspA, "DSP A"}, {kProgramDspB, "DSP B"}};
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    const std::pair<ProgramChangeControl, const char*> targets[] = {
+        {Current, "Current"}, {DspA, "DSP A"}, {DspB, "DSP B"}};
     for (const auto& [id, text] : targets) {
         auto* button = new QRadioButton(QString::fromUtf8(text), this);
         button->setObjectName(controlName(id));
         button->hide();
+        layout->addWidget(button);
     }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -3,6 +3,9 @@
 // held off while it is open, so typing the number presses no key.
 #pragma once
 
+#include <string_view>
+#include <utility>
+
 #include <QDialog>
 
 #include "app/hot_key_suspension.h"
@@ -15,15 +18,26 @@ class QRadioButton;
 
 namespace tessivane {
 
-// The controls' ids; each control's objectName is "programChange" followed
-// by its id.
-enum ProgramChangeControl : int {
-    kProgramGo = 40130,
-    kProgramNumber = 40131,
-    kProgramCurrent = 40132,
-    kProgramDspA = 40133,
-    kProgramDspB = 40134,
+// The dialog's controls; the three targets are hidden.
+enum class ProgramChangeControl { Go, Number, Current, DspA, DspB };
+
+// The objectNames stay as they always were: scripts and tests find controls by them.
+inline constexpr std::pair<ProgramChangeControl, std::string_view> kProgramChangeObjectNames[] = {
+    {ProgramChangeControl::Go, "programChange40130"},
+    {ProgramChangeControl::Number, "programChange40131"},
+    {ProgramChangeControl::Current, "programChange40132"},
+    {ProgramChangeControl::DspA, "programChange40133"},
+    {ProgramChangeControl::DspB, "programChange40134"},
 };
+
+constexpr std::string_view objectNameOf(ProgramChangeControl control) {
+    for (const auto& [named, name] : kProgramChangeObjectNames) {
+        if (named == control) {
+            return name;
+        }
+    }
+    return {};
+}
 
 inline constexpr const char* kProgramChangeCaption = "Program Change";
 inline constexpr const char* kProgramErrorCaption = "Error";
@@ -40,7 +54,7 @@ class ProgramChangeDialog : public QDialog {
 
     QLineEdit* numberField() const { return number_; }
     QPushButton* goButton() const { return go_; }
-    QRadioButton* target(int id) const;
+    QRadioButton* target(ProgramChangeControl control) const;
 
     // Escape and the close box too. The dialog deletes itself.
     void reject() override;

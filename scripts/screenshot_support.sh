@@ -1,6 +1,7 @@
 # Shared by the screenshot scripts: a display of their own, tessivane-remote
 # --demo on it, its windows and clicks on its panel, and a picture of a
-# window. The sourcing script sets $remote; cleanup runs on exit.
+# window. The sourcing script sets $remote, and may set $screen (Xvfb's
+# WIDTHxHEIGHTxDEPTH); cleanup runs on exit.
 work=$(mktemp -d)
 xvfb_pid=""
 remote_pid=""
@@ -12,7 +13,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free number and writes it to us.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
@@ -43,6 +44,12 @@ start_demo() {
     eval "$(xdotool getwindowgeometry --shell "$main")"
     panel_x=$X
     panel_y=$((Y + HEIGHT - 440))
+}
+
+stop_demo() {  # the remote of start_demo, ended and waited for
+    kill "$remote_pid" 2>/dev/null || true
+    wait "$remote_pid" 2>/dev/null || true
+    remote_pid=""
 }
 
 click() {  # click X Y [SECONDS]: in panel pixels, then give the screen time to follow

@@ -111,8 +111,9 @@ TEST_F(HotKeysTest, NoHotKeyActsWhilePreferencesIsOpenEvenAfterApply) {
         const char* way;
         std::function<void(PreferencesDialog&)> close;
     } ways[] = {
-        {"OK", [](PreferencesDialog& dialog) { dialog.button(kPrefOk)->click(); }},
-        {"Cancel", [](PreferencesDialog& dialog) { dialog.button(kPrefCancel)->click(); }},
+        {"OK", [](PreferencesDialog& dialog) { dialog.button(PreferencesControl::Ok)->click(); }},
+        {"Cancel",
+         [](PreferencesDialog& dialog) { dialog.button(PreferencesControl::Cancel)->click(); }},
         {"Escape", [](PreferencesDialog& dialog) { type(&dialog, Qt::Key_Escape); }},
         {"the close button", [](PreferencesDialog& dialog) { dialog.close(); }},
     };
@@ -121,7 +122,7 @@ TEST_F(HotKeysTest, NoHotKeyActsWhilePreferencesIsOpenEvenAfterApply) {
         SCOPED_TRACE(way.way);
         bool driven = false;
         whenPreferencesActive([&](PreferencesDialog& dialog) {
-            dialog.button(kPrefApply)->click();
+            dialog.button(PreferencesControl::Apply)->click();
             dialog.delayField()->setFocus();
             dialog.delayField()->selectAll();
             for (Qt::Key digit : {Qt::Key_2, Qt::Key_5, Qt::Key_0, Qt::Key_0}) {

@@ -1,17 +1,25 @@
 // The Preferences dialog on fake audio and MIDI devices: list contents and
 // initial selections, the list commands, OK / Apply / Cancel, the delay text,
-// a typed port, and the link applied on a serial line served by the simulated
-// unit, through a serial worker as in the program.
+// a typed port, the link applied on a serial line served by the simulated
+// unit, through a serial worker as in the program, the controls' names and
+// Tab order, and a layout that leaves nothing cut off at larger fonts and
+// scales.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
 #include "app/preferences_dialog.h"
@@ -121,46 +129,48 @@ TEST_F(PreferencesDialogTest, ListsStartWithTheStoredValuesOrNoSelection) {
     auto dialog = makeDialog();
     EXPECT_EQ(settings.hotkeysEnabled.get(), 0);
 
+    using enum PreferencesControl;
     struct Expected {
-        int id;
+        PreferencesControl id;
         int count;
         QString selected;  // empty: no selection
     };
     const Expected lists[] = {
-        {kPrefMode, 2, ""},  // "NONE"
-        {kPrefBaudRate, 9, ""},
-        {kPrefParity, 5, "Even"},
-        {kPrefStopBits, 3, "1.5"},
-        {kPrefDataBits, 4, "8"},
-        {kPrefFlowControl, 3, "None"},
-        {kPrefSysexDeviceId, 99, "42"},
-        {kPrefPort, 3, "/dev/serial/by-id/usb-Unplugged-if00"},
-        {kPrefDriverType, 2, "ALSA"},
-        {kPrefAudioInputDevice, 2, "Interface"},
-        {kPrefAudioOutputDevice, 2, "Speakers"},
-        {kPrefInput1, 3, "1"},
-        {kPrefInput2, 4, "2"},
-        {kPrefOutput1, 1, "1"},
-        {kPrefOutput2, 2, "2"},
-        {kPrefSamplingRate, 2, "96000"},  // the rates both devices have
-        {kPrefIoVectorSize, 9, "512"},
-        {kPrefSignalVectorSize, 7, "32"},
-        {kPrefMidiInputDevice, 3, "Port A"},
-        {kPrefMidiOutputDevice, 2, "off"},
-        {kPrefMidiInputChannel, 17, "all"},
+        {Mode, 2, ""},  // "NONE"
+        {BaudRate, 9, ""},
+        {Parity, 5, "Even"},
+        {StopBits, 3, "1.5"},
+        {DataBits, 4, "8"},
+        {FlowControl, 3, "None"},
+        {SysexDeviceId, 99, "42"},
+        {Port, 3, "/dev/serial/by-id/usb-Unplugged-if00"},
+        {DriverType, 2, "ALSA"},
+        {AudioInputDevice, 2, "Interface"},
+        {AudioOutputDevice, 2, "Speakers"},
+        {Input1, 3, "1"},
+        {Input2, 4, "2"},
+        {Output1, 1, "1"},
+        {Output2, 2, "2"},
+        {SamplingRate, 2, "96000"},  // the rates both devices have
+        {IoVectorSize, 9, "512"},
+        {SignalVectorSize, 7, "32"},
+        {MidiInputDevice, 3, "Port A"},
+        {MidiOutputDevice, 2, "off"},
+        {MidiInputChannel, 17, "all"},
     };
     for (const Expected& e : lists) {
         const QComboBox* list = dialog->list(e.id);
-        ASSERT_NE(list, nullptr) << e.id;
-        EXPECT_EQ(list->count(), e.count) << e.id;
-        EXPECT_EQ(list->currentIndex() < 0 ? QString() : list->currentText(), e.selected) << e.id;
+        ASSERT_NE(list, nullptr) << objectNameOf(e.id);
+        EXPECT_EQ(list->count(), e.count) << objectNameOf(e.id);
+        EXPECT_EQ(list->currentIndex() < 0 ? QString() : list->currentText(), e.selected)
+            << objectNameOf(e.id);
     }
-    EXPECT_FALSE(dialog->button(kPrefAsioConfig)->isEnabled());
-    EXPECT_TRUE(dialog->checkBox(kPrefDisableOutput)->isChecked());
+    EXPECT_FALSE(dialog->button(AsioConfig)->isEnabled());
+    EXPECT_TRUE(dialog->checkBox(DisableOutput)->isChecked());
     EXPECT_EQ(dialog->delayField()->text(), "100");
 
     // Untouched lists change nothing.
-    dialog->button(kPrefOk)->click();
+    dialog->button(PreferencesControl::Ok)->click();
     EXPECT_EQ(settings.baudRate, "300");
     EXPECT_EQ(settings.hotkeysEnabled.get(), 1);
     EXPECT_TRUE(linkModes.empty());
@@ -199,7 +209,7 @@ TEST_F(PreferencesDialogTest, DelayTextIsStoredOnlyWhenAWholeNumberUpToTenSecond
         settings.screenRequestDelay = 0;
         shown.clear();
         dialog->delayField()->setText(c.text);
-        dialog->button(kPrefApply)->click();
+        dialog->button(PreferencesControl::Apply)->click();
         EXPECT_EQ(settings.screenRequestDelay.get(), c.stored) << c.text.toStdString();
         EXPECT_EQ(shown.size(), c.refused ? 1u : 0u) << c.text.toStdString();
         EXPECT_EQ(finished, 0);
@@ -220,17 +230,17 @@ TEST_F(PreferencesDialogTest, SerialApplyOpensThePortAndKeepsTheDialogOpen) {
     auto dialog = makeDialog();
 
     // With SYSEX the Port list is not read.
-    choose(dialog->list(kPrefPort), QString::fromStdString(server.slavePath()));
-    dialog->button(kPrefApply)->click();
+    choose(dialog->list(PreferencesControl::Port), QString::fromStdString(server.slavePath()));
+    dialog->button(PreferencesControl::Apply)->click();
     EXPECT_EQ(settings.serialPort, "COM3");
     EXPECT_EQ(linkModes, std::vector<LinkMode>{LinkMode::Sysex});
     EXPECT_EQ(serialOpens, 0);
     EXPECT_FALSE(port.isOpen());
 
-    choose(dialog->list(kPrefMode), "SERIAL");
-    choose(dialog->list(kPrefBaudRate), "57600");
+    choose(dialog->list(PreferencesControl::Mode), "SERIAL");
+    choose(dialog->list(PreferencesControl::BaudRate), "57600");
     EXPECT_EQ(settings.baudRate, "57600");
-    dialog->button(kPrefApply)->click();
+    dialog->button(PreferencesControl::Apply)->click();
     EXPECT_EQ(settings.serialPort, server.slavePath());
     EXPECT_EQ(linkModes.back(), LinkMode::Serial);
     EXPECT_EQ(serialOpens, 1);
@@ -270,7 +280,7 @@ TEST_F(PreferencesDialogTest, TypedPortIsTakenOnlyWhenItCouldBeASerialLine) {
     settings.mode = "SERIAL";
     settings.serialPort = "/dev/ttyS0";
     auto dialog = makeDialog(false);  // not shown: see the delay's test
-    QComboBox* port = dialog->list(kPrefPort);
+    QComboBox* port = dialog->list(PreferencesControl::Port);
     ASSERT_TRUE(port->isEditable());
     QStringList shown;
     MessageBoxWatcher watcher([&](QMessageBox& box) {
@@ -283,7 +293,7 @@ TEST_F(PreferencesDialogTest, TypedPortIsTakenOnlyWhenItCouldBeASerialLine) {
         shown.clear();
         port->setEditText(QString::fromStdString(c.typed));
         const int opensBefore = serialOpens;
-        dialog->button(kPrefApply)->click();
+        dialog->button(PreferencesControl::Apply)->click();
         EXPECT_EQ(settings.serialPort, c.port);
         EXPECT_EQ(serialOpens, opensBefore + 1);
         if (c.refused) {
@@ -304,7 +314,7 @@ TEST_F(PreferencesDialogTest, PortListShowsEveryNameWhole) {
     serialPorts = {"/dev/ttyS0", "/dev/serial/by-id/usb-Brindlewick_H8000_Cable_0001-if00-port0"};
     settings.serialPort = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
     auto dialog = makeDialog();
-    QComboBox* port = dialog->list(kPrefPort);
+    QComboBox* port = dialog->list(PreferencesControl::Port);
     ASSERT_EQ(port->count(), 3);
     int widest = 0;
     for (int index = 0; index < port->count(); ++index) {
@@ -321,13 +331,13 @@ TEST_F(PreferencesDialogTest, PortListShowsEveryNameWhole) {
 
 TEST_F(PreferencesDialogTest, CancelAfterAMidiPortChangeRestoresTheStoredNames) {
     auto dialog = makeDialog();
-    choose(dialog->list(kPrefMidiInputDevice), "Port B");
-    choose(dialog->list(kPrefMidiOutputDevice), "Synth Out");
+    choose(dialog->list(PreferencesControl::MidiInputDevice), "Port B");
+    choose(dialog->list(PreferencesControl::MidiOutputDevice), "Synth Out");
     EXPECT_EQ(settings.midiInDevice, "Port B");
     EXPECT_EQ(midiIn.opened, std::vector<int>{1});
-    choose(dialog->list(kPrefMode), "SERIAL");  // goes back with the rest
+    choose(dialog->list(PreferencesControl::Mode), "SERIAL");  // goes back with the rest
 
-    dialog->button(kPrefCancel)->click();
+    dialog->button(PreferencesControl::Cancel)->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(settings.midiInDevice, "Port A");
     EXPECT_EQ(settings.midiOutDevice, "off");
@@ -352,57 +362,235 @@ TEST_F(PreferencesDialogTest, ABufferSmallerThanTheBlockTakesTheSmallestBlock) {
     };
     for (const Case& c : cases) {
         auto dialog = makeDialog();
-        choose(dialog->list(kPrefSignalVectorSize), c.signal);
-        choose(dialog->list(kPrefIoVectorSize), c.io);
+        choose(dialog->list(PreferencesControl::SignalVectorSize), c.signal);
+        choose(dialog->list(PreferencesControl::IoVectorSize), c.io);
         EXPECT_EQ(settings.ioVectorSize, c.io.toStdString());
         EXPECT_EQ(settings.signalVectorSize, c.storedSignal) << c.io.toStdString();
-        EXPECT_EQ(dialog->list(kPrefSignalVectorSize)->currentIndex() >= 0, c.signalSelected);
-        dialog->button(kPrefCancel)->click();
+        EXPECT_EQ(dialog->list(PreferencesControl::SignalVectorSize)->currentIndex() >= 0,
+                  c.signalSelected);
+        dialog->button(PreferencesControl::Cancel)->click();
     }
 }
 
 TEST_F(PreferencesDialogTest, ChangingTheDriverRebuildsTheListsWithoutDuplicates) {
     auto dialog = makeDialog();
     const int apisBefore = audioSystem.apisCreated;
-    choose(dialog->list(kPrefDriverType), "JACK");
-    choose(dialog->list(kPrefDriverType), "ALSA");
+    choose(dialog->list(PreferencesControl::DriverType), "JACK");
+    choose(dialog->list(PreferencesControl::DriverType), "ALSA");
     EXPECT_EQ(audioSystem.apisCreated, apisBefore + 2);
     EXPECT_EQ(settings.audioDriver, 0);
-    EXPECT_EQ(items(dialog->list(kPrefIoVectorSize)).size(), 9);
-    EXPECT_EQ(items(dialog->list(kPrefSignalVectorSize)).size(), 7);
-    EXPECT_EQ(items(dialog->list(kPrefAudioInputDevice)), (QStringList{"Interface", "Mono Mic"}));
-    EXPECT_EQ(items(dialog->list(kPrefAudioOutputDevice)), (QStringList{"Interface", "Speakers"}));
+    EXPECT_EQ(items(dialog->list(PreferencesControl::IoVectorSize)).size(), 9);
+    EXPECT_EQ(items(dialog->list(PreferencesControl::SignalVectorSize)).size(), 7);
+    EXPECT_EQ(items(dialog->list(PreferencesControl::AudioInputDevice)),
+              (QStringList{"Interface", "Mono Mic"}));
+    EXPECT_EQ(items(dialog->list(PreferencesControl::AudioOutputDevice)),
+              (QStringList{"Interface", "Speakers"}));
     // The first device of each direction is taken.
     EXPECT_EQ(settings.audioOutDevice, "Interface");
 }
 
 TEST_F(PreferencesDialogTest, DeviceAndChannelChoicesKeepChannelPairsTogether) {
     auto dialog = makeDialog();
-    choose(dialog->list(kPrefInput1), "3");
+    choose(dialog->list(PreferencesControl::Input1), "3");
     EXPECT_EQ(settings.audioIn1, 3);
     EXPECT_EQ(settings.audioIn2, 4);
-    EXPECT_EQ(dialog->list(kPrefInput2)->currentText(), "4");
-    choose(dialog->list(kPrefInput2), "1");  // the second follows the first
-    EXPECT_EQ(dialog->list(kPrefInput2)->currentText(), "4");
+    EXPECT_EQ(dialog->list(PreferencesControl::Input2)->currentText(), "4");
+    choose(dialog->list(PreferencesControl::Input2), "1");  // the second follows the first
+    EXPECT_EQ(dialog->list(PreferencesControl::Input2)->currentText(), "4");
 
-    choose(dialog->list(kPrefAudioInputDevice), "Mono Mic");
+    choose(dialog->list(PreferencesControl::AudioInputDevice), "Mono Mic");
     EXPECT_EQ(settings.audioInDevice, "Mono Mic");
     EXPECT_EQ(settings.audioIn1, 1);
-    EXPECT_EQ(items(dialog->list(kPrefInput1)), QStringList{});
-    EXPECT_EQ(items(dialog->list(kPrefInput2)), QStringList{"1"});
-    EXPECT_EQ(items(dialog->list(kPrefSamplingRate)), QStringList{"48000"});
+    EXPECT_EQ(items(dialog->list(PreferencesControl::Input1)), QStringList{});
+    EXPECT_EQ(items(dialog->list(PreferencesControl::Input2)), QStringList{"1"});
+    EXPECT_EQ(items(dialog->list(PreferencesControl::SamplingRate)), QStringList{"48000"});
 }
 
 TEST_F(PreferencesDialogTest, OkStartsTheStreamWhenTheAudioSettingsChanged) {
     settings.sampleRate = "48000";
     auto dialog = makeDialog();
-    dialog->checkBox(kPrefDisableOutput)->click();
-    dialog->checkBox(kPrefMonoInput)->click();
+    dialog->checkBox(PreferencesControl::DisableOutput)->click();
+    dialog->checkBox(PreferencesControl::MonoInput)->click();
     EXPECT_EQ(settings.disableOutput, 0);
     EXPECT_EQ(settings.monoInput, 1);
-    dialog->button(kPrefOk)->click();
+    dialog->button(PreferencesControl::Ok)->click();
     EXPECT_TRUE(audioSystem.streamOpen);
     EXPECT_EQ(audio.runningAudioSettings(), settings);
+}
+
+// Scripts and tests outside this file find the controls by these names, and
+// Tab has always visited them in this order.
+TEST_F(PreferencesDialogTest, ControlsKeepTheirNamesAndTabOrder) {
+    using enum PreferencesControl;
+    const std::pair<PreferencesControl, const char*> named[] = {
+        {Mode, "pref40028"},
+        {Port, "pref40029"},
+        {StopBits, "pref40030"},
+        {DataBits, "pref40032"},
+        {BaudRate, "pref40031"},
+        {Parity, "pref40033"},
+        {FlowControl, "pref40034"},
+        {SysexDeviceId, "pref40035"},
+        {MidiInputDevice, "pref40018"},
+        {MidiOutputDevice, "pref40019"},
+        {MidiInputChannel, "pref40020"},
+        {MidiOutputChannel, "pref40021"},
+        {DriverType, "pref40008"},
+        {AudioInputDevice, "pref40009"},
+        {AudioOutputDevice, "pref40010"},
+        {IoVectorSize, "pref40011"},
+        {SignalVectorSize, "pref40012"},
+        {SamplingRate, "pref40013"},
+        {Input1, "pref40014"},
+        {Input2, "pref40015"},
+        {Output1, "pref40017"},
+        {Output2, "pref40016"},
+        {MonoInput, "pref40023"},
+        {DisableOutput, "pref40025"},
+        {AsioConfig, "pref40022"},
+        {Apply, "pref40024"},
+        {Ok, "pref1"},
+        {Cancel, "pref2"},
+        {ScreenRequestDelay, "pref40052"},
+    };
+    auto dialog = makeDialog();
+    QStringList expectedOrder;
+    for (const auto& [control, name] : named) {
+        const auto* found = dialog->findChild<QWidget*>(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(objectNameOf(control), name);
+        EXPECT_TRUE(found->focusPolicy() & Qt::TabFocus) << name;
+        expectedOrder << name;
+    }
+    EXPECT_EQ(dialog->list(DriverType), dialog->findChild<QComboBox*>("pref40008"));
+    EXPECT_EQ(dialog->button(Ok), dialog->findChild<QPushButton*>("pref1"));
+    EXPECT_EQ(dialog->delayField(), dialog->findChild<QLineEdit*>("pref40052"));
+
+    QStringList tabOrder;
+    for (QWidget* next = dialog->nextInFocusChain(); next != dialog.get();
+         next = next->nextInFocusChain()) {
+        if (expectedOrder.contains(next->objectName())) {
+            tabOrder << next->objectName();
+        }
+    }
+    EXPECT_EQ(tabOrder, expectedOrder);
+}
+
+// Controls inside a list (the Port list's text field) belong to the list and
+// are judged with it.
+bool insideAList(const QWidget* widget, const QWidget* dialog) {
+    for (const QWidget* up = widget->parentWidget(); up != nullptr && up != dialog;
+         up = up->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(up) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A caption's text, a group's title, else the objectName.
+QString nameOf(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        return group->title();
+    }
+    return widget->objectName();
+}
+
+// What is cut off in a laid-out dialog: a visible widget reaching past the
+// dialog's edge, or smaller than the least size it needs to show itself
+// whole (a caption narrower than its text, a list without room for its arrow).
+QStringList cutOffWidgets(const QWidget& dialog) {
+    QStringList cutOff;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || insideAList(widget, &dialog)) {
+            continue;
+        }
+        const QRect at(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        const QSize least = widget->minimumSizeHint();
+        const QString what =
+            QStringLiteral("%1 \"%2\"").arg(widget->metaObject()->className(), nameOf(widget));
+        if (!dialog.rect().contains(at)) {
+            cutOff << QStringLiteral("%1 reaches past the dialog").arg(what);
+        }
+        if (widget->width() < least.width() || widget->height() < least.height()) {
+            cutOff << QStringLiteral("%1 is %2x%3, needs %4x%5")
+                          .arg(what)
+                          .arg(widget->width())
+                          .arg(widget->height())
+                          .arg(least.width())
+                          .arg(least.height());
+        }
+    }
+    return cutOff;
+}
+
+std::string sizeText(QSize size) {
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+// The application font for the scope of a test.
+class ScopedAppFont {
+  public:
+    explicit ScopedAppFont(const QFont& font) { QApplication::setFont(font); }
+    ~ScopedAppFont() { QApplication::setFont(saved_); }
+    ScopedAppFont(const ScopedAppFont&) = delete;
+    ScopedAppFont& operator=(const ScopedAppFont&) = delete;
+
+  private:
+    QFont saved_ = QApplication::font();
+};
+
+// Run on its own at another scale too (below), so the font sizes are tried at
+// each scale.
+TEST_F(PreferencesDialogTest, NothingIsCutOffAtAnyFontSize) {
+    const QFont usual = QApplication::font();
+    ASSERT_GT(usual.pointSize(), 0);
+    QSize smaller;
+    for (int larger : {0, 1, 3}) {
+        SCOPED_TRACE(::testing::Message() << "font " << larger << " points larger");
+        QFont font = usual;
+        font.setPointSize(usual.pointSize() + larger);
+        const ScopedAppFont appFont(font);
+        auto dialog = makeDialog();
+        EXPECT_EQ(dialog->font().pointSize(), usual.pointSize() + larger);
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+            EXPECT_EQ(dialog->devicePixelRatio(),
+                      qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+        }
+        EXPECT_GE(dialog->findChildren<QLabel*>().size(), 20);
+        const QStringList cutOff = cutOffWidgets(*dialog);
+        EXPECT_TRUE(cutOff.isEmpty()) << cutOff.join('\n').toStdString();
+        EXPECT_EQ(sizeText(dialog->size()), sizeText(dialog->sizeHint()))
+            << "the dialog is as large as its layout asks";
+        if (smaller.isValid()) {
+            EXPECT_GT(dialog->width(), smaller.width()) << "the dialog grows with its font";
+            EXPECT_GT(dialog->height(), smaller.height()) << "the dialog grows with its font";
+        }
+        smaller = dialog->size();
+    }
+}
+
+// Qt reads the scale factor once, as the program starts: the test above runs
+// again in a program of its own for each scale.
+TEST(PreferencesDialogScaleTest, NothingIsCutOffAtLargerScales) {
+    for (const char* scale : {"1.5", "2"}) {
+        SCOPED_TRACE(::testing::Message() << "QT_SCALE_FACTOR=" << scale);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", scale);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=PreferencesDialogTest.NothingIsCutOffAtAnyFontSize"});
+        ASSERT_TRUE(child.waitForFinished(60'000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
 }
 
 }  // namespace

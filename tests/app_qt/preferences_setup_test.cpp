@@ -81,9 +81,9 @@ TEST_F(PreferencesSetupTest, AStableSerialNameChosenIsStoredWholeAndReopenedAtTh
         bool driven = false;
         whenPreferencesOpen([&](PreferencesDialog& dialog) {
             EXPECT_EQ(app.settings().hotkeysEnabled.get(), 0);
-            choose(dialog.list(kPrefMode), "SERIAL");
-            choose(dialog.list(kPrefPort), QString::fromStdString(byId.string()));
-            dialog.button(kPrefOk)->click();
+            choose(dialog.list(PreferencesControl::Mode), "SERIAL");
+            choose(dialog.list(PreferencesControl::Port), QString::fromStdString(byId.string()));
+            dialog.button(PreferencesControl::Ok)->click();
             driven = true;
         });
         app.mainWindow()->triggerCommand(kCmdSetup);
@@ -140,7 +140,7 @@ TEST_F(PreferencesSetupTest, ApplyWhileADumpComesInLeavesTheEventLoopRunning) {
     QTimer::singleShot(0, [&] {
         percentAtClick = progress.percentage();
         clicked = Clock::now();
-        dialog.button(kPrefApply)->click();
+        dialog.button(PreferencesControl::Apply)->click();
     });
     QEventLoop loop;
     QTimer::singleShot(1100, &loop, &QEventLoop::quit);
@@ -176,8 +176,8 @@ TEST_F(PreferencesSetupTest, CancelWritesNoSettings) {
     ASSERT_TRUE(app.startWithUserSettings());
     const std::string before = fileText(settingsFile());
     whenPreferencesOpen([](PreferencesDialog& dialog) {
-        choose(dialog.list(kPrefBaudRate), "9600");
-        dialog.button(kPrefCancel)->click();
+        choose(dialog.list(PreferencesControl::BaudRate), "9600");
+        dialog.button(PreferencesControl::Cancel)->click();
     });
     app.mainWindow()->triggerCommand(kCmdSetup);
     EXPECT_EQ(app.settings().baudRate, "9600");

@@ -89,14 +89,38 @@ TEST_F(ProgramChangeDialogTest, TheTargetsAreThereButHiddenAndUnchecked) {
     EXPECT_EQ(dialog->windowTitle(), "Program Change");
     EXPECT_FALSE(dialog->isModal());
     EXPECT_TRUE(dialog->goButton()->isDefault());
-    for (const auto& [id, text] :
-         {std::pair{kProgramCurrent, "Current"}, std::pair{kProgramDspA, "DSP A"},
-          std::pair{kProgramDspB, "DSP B"}}) {
+    for (const auto& [id, text] : {std::pair{ProgramChangeControl::Current, "Current"},
+                                   std::pair{ProgramChangeControl::DspA, "DSP A"},
+                                   std::pair{ProgramChangeControl::DspB, "DSP B"}}) {
         const QRadioButton* target = dialog->target(id);
         ASSERT_NE(target, nullptr) << text;
         EXPECT_EQ(target->text(), text);
         EXPECT_FALSE(target->isVisible()) << text;
         EXPECT_FALSE(target->isChecked()) << text;
+    }
+}
+
+// Scripts and tests find the controls by these names.
+TEST_F(ProgramChangeDialogTest, ControlsKeepTheirNames) {
+    ProgramChangeDialog* dialog = openDialog();
+    const struct {
+        ProgramChangeControl control;
+        const char* name;
+        QWidget* widget;
+    } named[] = {
+        {ProgramChangeControl::Go, "programChange40130", dialog->goButton()},
+        {ProgramChangeControl::Number, "programChange40131", dialog->numberField()},
+        {ProgramChangeControl::Current, "programChange40132",
+         dialog->target(ProgramChangeControl::Current)},
+        {ProgramChangeControl::DspA, "programChange40133",
+         dialog->target(ProgramChangeControl::DspA)},
+        {ProgramChangeControl::DspB, "programChange40134",
+         dialog->target(ProgramChangeControl::DspB)},
+    };
+    for (const auto& entry : named) {
+        EXPECT_EQ(objectNameOf(entry.control), entry.name);
+        ASSERT_NE(entry.widget, nullptr) << entry.name;
+        EXPECT_EQ(dialog->findChild<QWidget*>(entry.name), entry.widget) << entry.name;
     }
 }
 

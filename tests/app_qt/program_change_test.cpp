@@ -152,9 +152,9 @@ TEST_F(ProgramChangeTest, PreferencesOverTheDialogLeavesHotKeysOffUntilTheDialog
         }
         timer->stop();
         timer->deleteLater();
-        preferences->button(kPrefApply)->click();
+        preferences->button(PreferencesControl::Apply)->click();
         EXPECT_EQ(hotkeysSwitch(), 0);
-        preferences->button(kPrefCancel)->click();
+        preferences->button(PreferencesControl::Cancel)->click();
         driven = true;
     });
     timer->start(10);
