@@ -10,13 +10,13 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/first_frame_report.h"
-#include "app/guarded_main.h"
 #include "app/remote_app.h"
-#include "app/remote_options.h"
-#include "app/signal_quit.h"
+#include "app/startup/first_frame_report.h"
+#include "app/startup/remote_options.h"
+#include "app/startup/signal_quit.h"
 #include "controller/traffic_log_file.h"
 #include "platform/debug_trace.h"
+#include "platform/guarded_main.h"
 #include "platform/qt/panel_widget.h"
 #include "update/app_version.h"
 

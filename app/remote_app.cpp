@@ -8,8 +8,7 @@
 
 #include <cstdlib>
 
-#include "app/audio_callback.h"
-#include "app/settings_store.h"
+#include "app/devices/audio_callback.h"
 #include "controller/serial_link.h"
 #include "gui/gui_scale_file.h"
 #include "platform/audio_driver_names.h"
@@ -17,6 +16,7 @@
 #include "platform/loaded_backends.h"
 #include "platform/settings_folder.h"
 #include "protocol/program_change.h"
+#include "settings/settings_store.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 

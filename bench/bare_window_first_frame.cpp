@@ -3,7 +3,7 @@
 // scripts/bench.sh can set the remote's start-up beside what Qt alone costs.
 #include <QApplication>
 
-#include "app/first_frame_report.h"
+#include "app/startup/first_frame_report.h"
 #include "bench/bare_window.h"
 
 int main(int argc, char** argv) {

@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "bench/bare_window.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"

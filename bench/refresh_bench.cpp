@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/first_frame_report.h"
 #include "app/remote_app.h"
+#include "app/startup/first_frame_report.h"
 #include "gui/panel.h"
 #include "platform/backend_module.h"
 #include "platform/qt/panel_widget.h"

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/settings_store.h"
 #include "bench/tool_failure.h"
 #include "gui/gui_scale_file.h"
 #include "hotkeys/hot_key_file.h"
 #include "platform/settings_folder.h"
+#include "settings/settings_store.h"
 
 namespace tessivane::bench {
 

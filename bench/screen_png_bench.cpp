@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/screen_png.h"
+#include "gui/screen_png.h"
 #include "platform/plug/enlarge_nearest.h"
 #include "platform/plug/png_codec.h"
 

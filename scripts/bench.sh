@@ -115,7 +115,7 @@ ratio=$(awk 'BEGIN { printf "%.2f", '"$(cut -d' ' -f1 "$work/start.remote" | med
 row "start-up to the first painted frame, tessivane-remote --demo" \
     "$(cut -d' ' -f1 "$work/start.remote" | summary 1) ms; $ratio × the bare window's median" \
     "against the bare window, same run"
-row "start-up to the first painted frame, a bare Qt window 397x440" \
+row "start-up to the first painted frame, a bare Qt window of the panel's size" \
     "$(cut -d' ' -f1 "$work/start.bare" | summary 1) ms" ""
 
 note "refreshes of the real program with the unit answering instantly"
@@ -203,7 +203,7 @@ outside_label() {
     case $1 in
         serial) echo "tessivane-remote with serial settings" ;;
         demo) echo "tessivane-remote --demo" ;;
-        bare) echo "the bare Qt window 397x440" ;;
+        bare) echo "the bare Qt window of the panel's size" ;;
     esac
 }
 # One row for each program of a figure, the remote's beside the bare window's.

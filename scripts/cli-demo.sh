@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=$(scripts/build.sh plain | tail -n 1)
 sim="$build/sim/tessivane-unit-sim"
-cli="$build/app/cli/tessivane-cli"
+cli="$build/cli/tessivane-cli"
 
 log=$(mktemp)
 "$sim" >"$log" 2>&1 &

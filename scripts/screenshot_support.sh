@@ -43,7 +43,12 @@ start_demo() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$main")"
     panel_x=$X
-    panel_y=$((Y + HEIGHT - 440))
+    # The panel fills the window below its menu bar; its height is the panel
+    # layout's own.
+    local panel_height
+    panel_height=$(sed -n 's/^inline constexpr int kGuiHeight = \([0-9]*\);$/\1/p' \
+        "$(dirname "${BASH_SOURCE[0]}")/../gui/panel_layout.h")
+    panel_y=$((Y + HEIGHT - panel_height))
 }
 
 stop_demo() {  # the remote of start_demo, ended and waited for

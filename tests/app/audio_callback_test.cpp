@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/audio_callback.h"
+#include "app/devices/audio_callback.h"
 
 namespace tessivane {
 namespace {

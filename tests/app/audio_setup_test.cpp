@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/audio_setup.h"
+#include "app/devices/audio_setup.h"
 #include "platform/audio_driver_names.h"
 #include "platform/rtaudio_backend.h"
 #include "tests/support/fake_audio_backend.h"

@@ -1,4 +1,4 @@
-#include "app/cli/cli_options.h"
+#include "cli/cli_options.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shown_argument.h"
+#include "platform/shown_argument.h"
 
 namespace tessivane::cli {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/ascii_screen.h"
-#include "app/cli/braille_screen.h"
-#include "app/cli/cli_wording.h"
+#include "cli/ascii_screen.h"
+#include "cli/braille_screen.h"
+#include "cli/cli_wording.h"
 #include "controller/serial_link.h"
 #include "controller/sysex_receiver.h"
 #include "controller/user_messages.h"

@@ -1,4 +1,4 @@
-#include "app/guarded_main.h"
+#include "platform/guarded_main.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The MIDI port set-up on fake MIDI objects that log what is done to them.
-#include "app/midi_setup.h"
+#include "app/devices/midi_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_png.h"
+#include "gui/screen_png.h"
 #include "platform/plug/png_codec.h"
 #include "tests/support/scratch_folder.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/screen_request_delay.h"
+#include "settings/screen_request_delay.h"
 
 namespace tessivane {
 namespace {

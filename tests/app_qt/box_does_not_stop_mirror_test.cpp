@@ -20,12 +20,12 @@
 #include <QtTest/QTest>
 
 #include "app/remote_app.h"
-#include "app/settings_store.h"
 #include "controller/user_messages.h"
 #include "gui/screen_display.h"
 #include "platform/rtmidi_ports.h"
 #include "platform/settings_folder.h"
 #include "protocol/key_table.h"
+#include "settings/settings_store.h"
 #include "sim/midi_unit_server.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"

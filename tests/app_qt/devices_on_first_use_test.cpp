@@ -10,9 +10,9 @@
 #include <QProcess>
 
 #include "app/remote_app.h"
-#include "app/settings_store.h"
 #include "platform/rtmidi_ports.h"
 #include "platform/settings_folder.h"
+#include "settings/settings_store.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"

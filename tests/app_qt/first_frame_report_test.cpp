@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/first_frame_report.h"
+#include "app/startup/first_frame_report.h"
 
 namespace tessivane {
 namespace {

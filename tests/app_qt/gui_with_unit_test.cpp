@@ -9,7 +9,7 @@
 
 #include <QtTest/QTest>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "gui/panel_layout.h"
 #include "platform/plug/igraphics.h"
 #include "tests/app_qt/qt_test_support.h"

@@ -12,13 +12,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/about_text.h"
-#include "app/main_window.h"
-#include "app/settings_store.h"
+#include "app/window/about_text.h"
+#include "app/window/main_window.h"
 #include "gui/panel_layout.h"
 #include "gui/screen_display.h"
 #include "platform/qt/panel_widget.h"
 #include "protocol/messages.h"
+#include "settings/settings_store.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/e2e/controller_panel.h"
 #include "tests/support/fakes.h"

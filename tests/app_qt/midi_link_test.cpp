@@ -13,12 +13,12 @@
 #include <QtTest/QTest>
 
 #include "app/remote_app.h"
-#include "app/settings_store.h"
 #include "gui/screen_display.h"
 #include "platform/rtmidi_ports.h"
 #include "platform/settings_folder.h"
 #include "protocol/key_table.h"
 #include "protocol/messages.h"
+#include "settings/settings_store.h"
 #include "sim/midi_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/midi_link_watch.h"
+#include "app/devices/midi_link_watch.h"
 #include "tests/support/fake_midi_ports.h"
 
 namespace tessivane::testing {

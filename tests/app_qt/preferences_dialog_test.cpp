@@ -22,7 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "app/preferences_dialog.h"
+#include "app/dialogs/preferences_dialog.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
 #include "platform/serial_port_lib.h"

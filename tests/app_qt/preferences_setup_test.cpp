@@ -15,10 +15,10 @@
 #include <QTimer>
 
 #include "app/remote_app.h"
-#include "app/settings_store.h"
 #include "gui/download_progress_bar.h"
 #include "platform/settings_folder.h"
 #include "protocol/key_table.h"
+#include "settings/settings_store.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"

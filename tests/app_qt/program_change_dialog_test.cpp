@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "app/hot_key_suspension.h"
-#include "app/program_change_dialog.h"
-#include "app/program_change_runner.h"
+#include "app/dialogs/program_change_dialog.h"
+#include "app/dialogs/program_change_runner.h"
+#include "hotkeys/hot_key_suspension.h"
 #include "tests/app_qt/qt_test_support.h"
 
 namespace tessivane::testing {

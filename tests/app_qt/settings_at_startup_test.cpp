@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/remote_app.h"
-#include "app/settings_store.h"
 #include "platform/ini_profile.h"
 #include "platform/settings_folder.h"
 #include "protocol/key_table.h"
+#include "settings/settings_store.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"

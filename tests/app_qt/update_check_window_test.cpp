@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "app/remote_app.h"
-#include "app/settings_store.h"
 #include "platform/settings_folder.h"
+#include "settings/settings_store.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/support/loopback_http_server.h"
 

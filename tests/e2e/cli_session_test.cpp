@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/cli/braille_screen.h"
-#include "app/cli/cli_session.h"
+#include "cli/braille_screen.h"
+#include "cli/cli_session.h"
 #include "controller/serial_link.h"
 #include "controller/tessivane_controller.h"
 #include "controller/traffic_log_file.h"

@@ -3,8 +3,8 @@
 // value the user wrote as long as it still reads as what the program holds.
 #include <cstdint>
 
-#include "app/settings_store.h"
 #include "controller/app_settings.h"
+#include "settings/settings_store.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {

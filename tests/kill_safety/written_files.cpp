@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings_store.h"
 #include "gui/gui_scale_file.h"
 #include "hotkeys/hot_key_file.h"
 #include "platform/atomic_file.h"
 #include "platform/write_all.h"
+#include "settings/settings_store.h"
 
 namespace tessivane::testing {
 
