@@ -22,4 +22,9 @@ SharedBitmap BitmapCache::get(int id) {
     return found->second;
 }
 
+SharedBitmap BitmapCache::decodeUncached(int id) {
+    std::optional<Bitmap> decoded = decode_(id);
+    return std::make_shared<const Bitmap>(decoded ? std::move(*decoded) : Bitmap{});
+}
+
 }  // namespace tessivane

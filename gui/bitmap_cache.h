@@ -24,6 +24,8 @@ class BitmapCache {
     // pixels. Never null: an empty bitmap when the picture does not decode,
     // which is not tried again.
     SharedBitmap get(int id);
+    // Decoded anew and not kept: for a picture held only while it is drawn.
+    SharedBitmap decodeUncached(int id);
 
   private:
     Decode decode_;

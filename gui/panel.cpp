@@ -39,8 +39,11 @@ Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, Bi
     std::unique_ptr<IPlugGUIResize> resize = makeResizeAddOn(std::move(scaleStore));
     // Both attach calls put their control at the front of the list, so the
     // black background ends first and the picture second.
-    graphics_->attachBackground(pictures.get(kPanelPictureResourceId),
-                                [&pictures] { return pictures.get(kPanelPicture2xResourceId); });
+    // Not cached: the panel keeps only the patches under its controls.
+    graphics_->attachBackground(
+        kGuiWidth, kGuiHeightWithoutDisplay,
+        [&pictures] { return pictures.decodeUncached(kPanelPictureResourceId); },
+        [&pictures] { return pictures.decodeUncached(kPanelPicture2xResourceId); });
     graphics_->attachPanelBackground(kPanelBackgroundArgb);
 
     auto screen = std::make_unique<ScreenBitmapDisplay>(

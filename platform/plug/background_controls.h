@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/plug/icontrol.h"
@@ -27,15 +29,34 @@ class IPanelControl : public IControl {
 class IBitmapControl : public IControl {
   public:
     IBitmapControl(int x, int y, SharedBitmap bitmap, BitmapSource doubleSize = {});
+    // Holds no picture between paints: a paint that needs more than the
+    // patches kept under the controls that redraw decodes it, the first such
+    // draw at a scale keeps the patches, and releasePicture lets it go.
+    IBitmapControl(const IRect& rect, BitmapSource picture, BitmapSource doubleSize);
     const SharedBitmap& bitmap() const { return bitmap_; }
     // What draw copies: the picture, the double-size picture when the scale
     // wants exactly its size, or a resampling of one of them.
     const SharedBitmap& shownBitmap() const { return shown_; }
     void draw(IDrawContext& context) override;
     void onScale(double scale) override;
+    // After a paint: the decoded pictures go, when they can be decoded again.
+    void releasePicture();
+    // The bytes kept between paints, for the benchmarks' and tests' sake.
+    std::size_t patchBytes() const;
 
   private:
+    struct Patch {
+        IRect rect;  // GUI pixels at the current scale
+        Bitmap pixels;
+    };
     const SharedBitmap& doubleSizeOrPicture();
+    void makeShown();
+    bool patchesCover(const IRect& area) const;
+    void keepPatches();
+
+    BitmapSource loadPicture_;
+    std::vector<Patch> patches_;
+    bool patchesTaken_ = false;
 
     SharedBitmap bitmap_;
     BitmapSource loadDoubleSize_;

@@ -36,15 +36,28 @@ void addRect(cairo_t* cr, const IRect& rect) {
 struct IDrawContext::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    IRect clip;
 };
 
 IDrawContext::IDrawContext(Bitmap& target, const IRect& clip, double deviceScale)
+    : IDrawContext(PixelTarget{target.pixels.data(), target.width, target.height, target.width * 4},
+                   clip, deviceScale) {}
+
+IDrawContext::IDrawContext(const PixelTarget& target, const IRect& clip, double deviceScale)
     : impl_(new Impl) {
-    impl_->surface = surfaceFor(target);
+    impl_->surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(target.pixels), CAIRO_FORMAT_ARGB32, target.width,
+        target.height, target.strideBytes);
     impl_->cr = cairo_create(impl_->surface);
+    impl_->clip = clip;
+    cairo_translate(impl_->cr, target.originX, target.originY);
     cairo_scale(impl_->cr, deviceScale, deviceScale);
     addRect(impl_->cr, clip);
     cairo_clip(impl_->cr);
+}
+
+const IRect& IDrawContext::clip() const {
+    return impl_->clip;
 }
 
 IDrawContext::~IDrawContext() {

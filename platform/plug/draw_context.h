@@ -17,12 +17,24 @@ struct ITextStyle {
     std::uint32_t argb = kOpaqueWhite;
 };
 
+// Pixels owned elsewhere (a window's backing store) in the premultiplied
+// ARGB32 layout; `originX`/`originY` is where GUI pixel (0, 0) falls in them.
+struct PixelTarget {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int strideBytes = 0;
+    double originX = 0.0;
+    double originY = 0.0;
+};
+
 class IDrawContext {
   public:
     // Draws into `target`, clipped to `clip`. With a device scale the target
     // holds that many pixels per GUI pixel (a high-density screen) and every
     // coordinate given to the context stays in GUI pixels.
     IDrawContext(Bitmap& target, const IRect& clip, double deviceScale = 1.0);
+    IDrawContext(const PixelTarget& target, const IRect& clip, double deviceScale = 1.0);
     ~IDrawContext();
     IDrawContext(const IDrawContext&) = delete;
     IDrawContext& operator=(const IDrawContext&) = delete;
@@ -41,6 +53,7 @@ class IDrawContext {
     void drawLine(int x1, int y1, int x2, int y2, std::uint32_t argb, double opacity);
     // One line, centred both ways.
     void drawText(const ITextStyle& style, std::string_view text, const IRect& rect);
+    const IRect& clip() const;
 
   private:
     struct Impl;

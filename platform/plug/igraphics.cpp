@@ -42,6 +42,14 @@ void IGraphics::attachBackground(SharedBitmap bitmap, BitmapSource doubleSize) {
     controls_.insert(controls_.begin(), std::move(control));
 }
 
+void IGraphics::attachBackground(int width, int height, BitmapSource picture,
+                                 BitmapSource doubleSize) {
+    auto control = std::make_unique<IBitmapControl>(IRect{0, 0, width, height}, std::move(picture),
+                                                    std::move(doubleSize));
+    control->setGraphics(this);
+    controls_.insert(controls_.begin(), std::move(control));
+}
+
 void IGraphics::attachPanelBackground(std::uint32_t argb) {
     auto control = std::make_unique<IPanelControl>(IRect{0, 0, width_, height_}, argb);
     control->setGraphics(this);
@@ -136,8 +144,11 @@ IRect IGraphics::paintResizingFill() {
         control->settleRedrawRequest();
     }
     const IRect all{0, 0, width_, height_};
-    IDrawContext context(backBuffer_, all, deviceScale_);
-    context.fillRect(all, kResizingFillArgb, 1.0);
+    dirtyRects_ = {all};
+    if (!direct_) {
+        IDrawContext context(backBuffer_, all, deviceScale_);
+        context.fillRect(all, kResizingFillArgb, 1.0);
+    }
     return all;
 }
 
@@ -147,27 +158,39 @@ IRect IGraphics::onFrameTick() {
     }
     const IRect bounds{0, 0, width_, height_};
     IRect repaint;
+    dirtyRects_.clear();
     for (const auto& control : controls_) {
         if (control->isHidden() || !control->isDirty()) {
             continue;
         }
         if (control->rect().intersects(bounds)) {
-            repaint = repaint.united(intersection(control->rect(), bounds));
+            const IRect seen = intersection(control->rect(), bounds);
+            repaint = repaint.united(seen);
+            // Painting directly, the control stays dirty until the host's
+            // paint draws it, so the ticks go on while it waits.
+            dirtyRects_.push_back(seen);
         } else {
             // Nothing of it can be seen (an empty rectangle, or off the GUI
             // after a shrink): settled here, so that the next tick is idle.
             control->clean();
         }
     }
-    drawControlsIn(repaint);
+    if (!direct_) {
+        drawControlsIn(repaint);
+    }
     return repaint;
 }
 
 IRect IGraphics::onPaintNow() {
     IRect repaint;
+    dirtyRects_.clear();
+    const IRect bounds{0, 0, width_, height_};
     for (const auto& control : controls_) {
         if (control->takePaintNow() && !control->isHidden() && control->isDirty()) {
             repaint = repaint.united(control->rect());
+            if (control->rect().intersects(bounds)) {
+                dirtyRects_.push_back(intersection(control->rect(), bounds));
+            }
         }
     }
     // While resizing the ticks show the fill, and nothing is drawn over it.
@@ -178,7 +201,9 @@ IRect IGraphics::onPaintNow() {
     if (repaint.isEmpty()) {
         return {};
     }
-    drawControlsIn(repaint);
+    if (!direct_) {
+        drawControlsIn(repaint);
+    }
     return repaint;
 }
 
@@ -188,8 +213,15 @@ void IGraphics::drawControlsIn(const IRect& area) {
     if (area.isEmpty()) {
         return;
     }
+    {
+        IDrawContext context(backBuffer_, area, deviceScale_);
+        drawControlsWith(context, area);
+    }
+    releasePictures();
+}
+
+void IGraphics::drawControlsWith(IDrawContext& context, const IRect& area) {
     const IRect bounds{0, 0, width_, height_};
-    IDrawContext context(backBuffer_, area, deviceScale_);
     for (const auto& control : controls_) {
         if (control->isHidden() || !control->rect().intersects(area)) {
             continue;
@@ -201,6 +233,65 @@ void IGraphics::drawControlsIn(const IRect& area) {
         control->draw(context);
         control->settleRedrawRequest();
     }
+}
+
+void IGraphics::paintDirectly() {
+    direct_ = true;
+    backBuffer_ = Bitmap();
+}
+
+void IGraphics::paintInto(const PixelTarget& target, const std::vector<IRect>& areas) {
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const IRect& area = areas[i];
+        // An area inside another is drawn with it: no control is drawn twice.
+        const auto holds = [&](std::size_t j) {
+            return j != i && intersection(area, areas[j]) == area && (areas[j] != area || j < i);
+        };
+        bool inside = false;
+        for (std::size_t j = 0; j < areas.size() && !inside; ++j) {
+            inside = holds(j);
+        }
+        if (area.isEmpty() || inside) {
+            continue;
+        }
+        IDrawContext context(target, area, deviceScale_);
+        if (resizing_) {
+            context.fillRect(area, kResizingFillArgb, 1.0);
+        } else {
+            drawControlsWith(context, area);
+        }
+    }
+    releasePictures();
+}
+
+void IGraphics::releasePictures() {
+    for (const auto& control : controls_) {
+        if (auto* picture = dynamic_cast<IBitmapControl*>(control.get())) {
+            picture->releasePicture();
+        }
+    }
+}
+
+// The picture's own control and anything covering the whole GUI (the colour
+// behind it) never need the picture restored under them.
+std::vector<IRect> IGraphics::areasOverPicture() const {
+    const IRect bounds{0, 0, width_, height_};
+    std::vector<IRect> areas;
+    bool abovePicture = false;
+    for (const auto& control : controls_) {
+        if (dynamic_cast<const IBitmapControl*>(control.get()) != nullptr) {
+            abovePicture = true;
+            continue;
+        }
+        if (!abovePicture || control->isHidden()) {
+            continue;
+        }
+        const IRect seen = intersection(control->rect(), bounds);
+        if (!seen.isEmpty() && seen != bounds) {
+            areas.push_back(seen);
+        }
+    }
+    return areas;
 }
 
 bool IGraphics::hasDirtyControls() const {
@@ -241,6 +332,9 @@ void IGraphics::resizeWindow(int width, int height) {
 }
 
 void IGraphics::allocateBackBuffer() {
+    if (direct_) {
+        return;
+    }
     backBuffer_ = Bitmap(static_cast<int>(width_ * deviceScale_),
                          static_cast<int>(height_ * deviceScale_), kOpaqueBlack);
 }

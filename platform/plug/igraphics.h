@@ -1,6 +1,7 @@
-// The graphics object: the ordered control list, the back buffer the controls
-// draw into with cairo, frame ticks, mouse routing and resizing. It needs no
-// display; a window toolkit shows the back buffer and feeds the mouse events.
+// The graphics object: the ordered control list, the pixels the controls
+// draw into with cairo (a back buffer of its own, or the host's when it
+// paints directly), frame ticks, mouse routing and resizing. It needs no
+// display; a window toolkit shows the pixels and feeds the mouse events.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/plug/draw_context.h"
 #include "platform/plug/icontrol.h"
 #include "platform/plug/shared_bitmap.h"
 
@@ -43,6 +45,9 @@ class IGraphics {
     // every scale above 1, so that scaling up stays sharp. It is asked for
     // the first time the GUI goes above scale 1 on the screen.
     void attachBackground(SharedBitmap bitmap, BitmapSource doubleSize = {});
+    // The picture is decoded only while a paint needs more of it than the
+    // patches kept under the controls that redraw; see IBitmapControl.
+    void attachBackground(int width, int height, BitmapSource picture, BitmapSource doubleSize);
     void attachPanelBackground(std::uint32_t argb);
     // Appends the add-on's two one-side handles and the add-on itself, last.
     void attachResizeAddOn(std::unique_ptr<IPlugGUIResize> addOn);
@@ -83,7 +88,24 @@ class IGraphics {
     // over to its own thread.
     void setDirtyListener(std::function<void(IRepaint)> listener);
     void controlMarkedDirty(IRepaint when);
+    // Empty once the host paints into its own pixels (paintDirectly).
     const Bitmap& backBuffer() const { return backBuffer_; }
+
+    // The host keeps the pixels (a window's backing store, which it retains
+    // between paints): the back buffer goes, ticks only settle the dirty
+    // controls and name their rectangles, and paintInto draws them.
+    void paintDirectly();
+    bool paintsDirectly() const { return direct_; }
+    // The rectangles of the controls the last tick or paint-now found dirty,
+    // one each, so that two far-apart controls do not repaint the picture
+    // between them.
+    const std::vector<IRect>& dirtyRects() const { return dirtyRects_; }
+    // Draws every control meeting each area into `target`, then lets the
+    // decoded picture go.
+    void paintInto(const PixelTarget& target, const std::vector<IRect>& areas);
+    // Where the picture must stay at hand for redraws: the controls above it
+    // that draw, at the current scale.
+    std::vector<IRect> areasOverPicture() const;
 
     // Resizes the GUI (and, through the host callback, its windows) and repaints it all.
     void resizeWindow(int width, int height);
@@ -99,6 +121,8 @@ class IGraphics {
     IControl* controlUnder(int x, int y) const;
     IRect paintResizingFill();
     void drawControlsIn(const IRect& area);
+    void drawControlsWith(IDrawContext& context, const IRect& area);
+    void releasePictures();
     void allocateBackBuffer();
 
     int width_;
@@ -113,6 +137,8 @@ class IGraphics {
     std::function<void(ICursor)> hostCursor_;
     ICursor cursor_ = ICursor::Arrow;
     bool resizing_ = false;
+    bool direct_ = false;
+    std::vector<IRect> dirtyRects_;
     IPlugGUIResize* guiResize_ = nullptr;
     std::mutex dirtyListenerMutex_;  // the host sets it; any thread calls it
     std::function<void(IRepaint)> dirtyListener_;

@@ -1,12 +1,16 @@
 #include "platform/qt/panel_widget.h"
 
 #include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
+#include <QWindow>
 
 namespace tessivane {
 
@@ -27,10 +31,36 @@ QPoint eventPoint(const QMouseEvent* event) {
     return event->position().toPoint();
 }
 
+QRegion regionOf(const std::vector<IRect>& rects) {
+    QRegion region;
+    for (const IRect& rect : rects) {
+        region += QRect(rect.left, rect.top, rect.width(), rect.height());
+    }
+    return region;
+}
+
+// The raster backing store's own image, when the painter draws straight into
+// it; cairo then draws there too, and no copy of the panel is kept.
+QImage* backingStoreImage(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->paintDevice() == nullptr ||
+        engine->paintDevice()->devType() != QInternal::Image) {
+        return nullptr;
+    }
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) {
+        return nullptr;
+    }
+    return image;
+}
+
 }  // namespace
 
 PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent, int frameTickIntervalMs)
     : QWidget(parent), graphics_(graphics) {
+    // Qt keeps the window's pixels between paints, so the panel keeps none.
+    graphics_.paintDirectly();
     // Every pixel comes from the back buffer: Qt need not clear anything first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(graphics_.width(), graphics_.height());
@@ -85,7 +115,7 @@ void PanelWidget::paintNow() {
     paintNowPosted_.store(false);
     const IRect painted = graphics_.onPaintNow();
     if (!painted.isEmpty()) {
-        repaint(painted.left, painted.top, painted.width(), painted.height());
+        repaint(regionOf(graphics_.dirtyRects()));
     }
 }
 
@@ -105,38 +135,71 @@ QSize PanelWidget::sizeHint() const {
 void PanelWidget::frameTick() {
     const IRect dirty = graphics_.onFrameTick();
     if (!dirty.isEmpty()) {
-        update(dirty.left, dirty.top, dirty.width(), dirty.height());
+        update(regionOf(graphics_.dirtyRects()));
     }
-    if (graphics_.hasDirtyControls()) {
+    // A window that is not on the screen gets no paint, so its dirty
+    // controls would keep the ticks going for nothing; its next expose
+    // paints it all and starts them again.
+    const QWindow* shownIn = window()->windowHandle();
+    const bool exposed = shownIn != nullptr && shownIn->isExposed();
+    if (graphics_.hasDirtyControls() && exposed) {
         return;
     }
     frameTimer_.stop();
     tickingOrStarting_.store(false);
     // A mark made between the look above and the reset found ticks running
     // and posted nothing: look once more.
-    if (graphics_.hasDirtyControls()) {
+    if (graphics_.hasDirtyControls() && exposed) {
         controlBecameDirty(IRepaint::AtNextTick);
     }
 }
 
 void PanelWidget::paintEvent(QPaintEvent* event) {
-    const Bitmap& buffer = graphics_.backBuffer();
-    if (buffer.isEmpty()) {
+    // A move to a screen of another density: drawn at the new one.
+    if (devicePixelRatioF() != graphics_.deviceScale()) {
+        graphics_.setDeviceScale(devicePixelRatioF());
+    }
+    std::vector<IRect> areas;
+    for (const QRect& rect : event->region()) {
+        areas.push_back({rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+    }
+    QPainter painter(this);
+    if (QImage* image = backingStoreImage(painter)) {
+        const QTransform toDevice = painter.deviceTransform();
+        painter.end();
+        // constBits: bits() would detach a shared image and draw into a copy.
+        graphics_.paintInto(
+            PixelTarget{reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits())),
+                        image->width(), image->height(), static_cast<int>(image->bytesPerLine()),
+                        toDevice.dx(), toDevice.dy()},
+            areas);
+        keepTickingForRedraws();
         return;
     }
-    // The back buffer already has QImage's premultiplied ARGB32 layout: wrapped, not copied.
-    QImage image(reinterpret_cast<const uchar*>(buffer.pixels.data()), buffer.width, buffer.height,
-                 buffer.width * 4, QImage::Format_ARGB32_Premultiplied);
+    // Another backing store: each area drawn into pixels of its own size and copied.
     const double density = graphics_.deviceScale();
-    image.setDevicePixelRatio(density);
-    QPainter painter(this);
-    const QRectF area = event->rect();
-    const QRectF source(area.x() * density, area.y() * density, area.width() * density,
-                        area.height() * density);
-    painter.drawImage(area, image, source);
-    // A move to a screen of another density: drawn again at the new one.
-    if (devicePixelRatioF() != density) {
-        graphics_.setDeviceScale(devicePixelRatioF());
+    for (const IRect& area : areas) {
+        QImage piece(static_cast<int>(area.width() * density),
+                     static_cast<int>(area.height() * density),
+                     QImage::Format_ARGB32_Premultiplied);
+        piece.fill(Qt::black);
+        graphics_.paintInto(
+            PixelTarget{reinterpret_cast<std::uint32_t*>(piece.bits()), piece.width(),
+                        piece.height(), static_cast<int>(piece.bytesPerLine()),
+                        -area.left * density, -area.top * density},
+            {area});
+        piece.setDevicePixelRatio(density);
+        painter.drawImage(QPointF(area.left, area.top), piece);
+    }
+    keepTickingForRedraws();
+}
+
+// A control that asked, while drawn, to be drawn again (a held key counting
+// its frames) is dirty only now, after the tick that stopped for want of
+// dirty controls; the ticks go on at their pace rather than at once.
+void PanelWidget::keepTickingForRedraws() {
+    if (graphics_.hasDirtyControls() && !tickingOrStarting_.exchange(true)) {
+        frameTimer_.start();
     }
 }
 

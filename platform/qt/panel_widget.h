@@ -1,5 +1,5 @@
-// A Qt widget that shows a graphics object's back buffer and feeds it the
-// mouse. The widget owns nothing of the GUI; the graphics object must outlive it.
+// A Qt widget that has a graphics object draw its controls straight into the
+// window's backing store and feeds it the mouse. The widget owns nothing of the GUI; the graphics object must outlive it.
 #pragma once
 
 #include <atomic>
@@ -48,6 +48,7 @@ class PanelWidget : public QWidget {
     void startTicking();
     // Draws and shows what is marked to be painted now, between ticks.
     void paintNow();
+    void keepTickingForRedraws();
 
     IGraphics& graphics_;
     QTimer frameTimer_;

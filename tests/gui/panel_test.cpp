@@ -52,7 +52,8 @@ TEST_F(BuiltPanel, BackgroundPictureThenDisplayCheckboxAndProgressBar) {
     auto* picture = gui->controlAs<IBitmapControl>(1);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->rect(), (IRect{0, 0, 397, 334}));
-    EXPECT_EQ(picture->bitmap(), loadBitmap(101, "resources/img/H8000.png"));
+    // Decoded for a paint only, never held.
+    EXPECT_EQ(picture->bitmap(), nullptr);
 
     EXPECT_EQ(gui->controlAs<ScreenBitmapDisplay>(2), &panel.screenDisplay());
     EXPECT_EQ(gui->controlAs<DisplayScreenCheckbox>(3), &panel.screenSwitch());

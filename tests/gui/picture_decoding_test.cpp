@@ -1,6 +1,6 @@
-// The panel's pictures are decoded once, and only when a scale needs them:
-// the double-size picture waits until the panel goes above scale 1 on the
-// screen, and every control showing a picture shares its one copy.
+// The panel's picture is decoded only for a paint that needs more of it than
+// the patches under its controls: the double-size picture whenever the panel
+// is above scale 1 on the screen, and neither is held between paints.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +15,7 @@
 #include "gui/panel.h"
 #include "gui/panel_layout.h"
 #include "platform/plug/background_controls.h"
+#include "platform/plug/draw_context.h"
 #include "platform/plug/igui_resize.h"
 #include "resources/embedded_resources.h"
 
@@ -66,15 +67,29 @@ struct PanelAt {
     Panel panel;
 };
 
+// The picture as the screen should show it at `scale` on a screen of
+// `density`, decoded here on its own.
+Bitmap expectedPicture(double scale, double density) {
+    const double onScreen = scale * density;
+    const Bitmap doubled = *decodePngResource(kDoubled);
+    if (onScreen == 1.0) {
+        return *decodePngResource(kPicture);
+    }
+    if (onScreen == 2.0) {
+        return doubled;
+    }
+    return scaleBitmap(doubled, static_cast<int>(kPanelPictureRect.width() * onScreen),
+                       static_cast<int>(kPanelPictureRect.height() * onScreen));
+}
+
 // The rows above the checkbox hold nothing but the picture: there the back
-// buffer must be the shown picture pixel for pixel.
-bool backBufferShowsThePicture(const PanelAt& at) {
+// buffer must be the picture pixel for pixel.
+bool backBufferShowsThePicture(const PanelAt& at, const Bitmap& expected) {
     const Bitmap& buffer = at.panel.graphics().backBuffer();
-    const Bitmap& shown = *at.picture().shownBitmap();
-    const int rows = static_cast<int>(300 * shown.height / kPanelPictureRect.height());
+    const int rows = static_cast<int>(300 * expected.height / kPanelPictureRect.height());
     for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < shown.width; ++x) {
-            if (buffer.at(x, y) != shown.at(x, y)) {
+        for (int x = 0; x < expected.width; ++x) {
+            if (buffer.at(x, y) != expected.at(x, y)) {
                 return false;
             }
         }
@@ -82,66 +97,72 @@ bool backBufferShowsThePicture(const PanelAt& at) {
     return true;
 }
 
-TEST(PanelPictures, TheDoubleSizePictureIsDecodedOnlyAboveScaleOneOnTheScreen) {
+// One picture is decoded for a whole paint, the double-size one whenever the
+// screen shows more than one pixel per picture pixel, and neither is held
+// afterwards: only the patches under the controls stay.
+TEST(PanelPictures, AWholePaintDecodesThePictureTheScreenNeedsAndHoldsOnlyPatches) {
     const struct {
         const char* scale;
         double density;
+        int pictureDecodes;
         int doubledDecodes;
-        int shown;        // the picture shown as it is; 0 for a resampling
         int hintDecodes;  // the lettered hint, used only at scale 1 on a plain screen
     } cases[] = {
-        {"1", 1.0, 0, kPicture, 1},
-        {"1.5", 1.0, 1, 0, 0},
-        {"2", 1.0, 1, kDoubled, 0},
-        {"1", 2.0, 1, kDoubled, 0},
+        {"1", 1.0, 1, 0, 1},
+        {"1.5", 1.0, 0, 1, 0},
+        {"2", 1.0, 0, 1, 0},
+        {"1", 2.0, 0, 1, 0},
     };
     for (const auto& c : cases) {
         CountedPictures pictures;
         const PanelAt at(pictures, c.scale, c.density);
         const std::string where = std::string("scale ") + c.scale + " on a screen of density " +
                                   std::to_string(c.density);
-        EXPECT_EQ(pictures.decodes[kPicture], 1) << where;
+        EXPECT_EQ(pictures.decodes[kPicture], c.pictureDecodes) << where;
         EXPECT_EQ(pictures.decodes[kDoubled], c.doubledDecodes) << where;
         EXPECT_EQ(pictures.decodes[kScreenHintResourceId], c.hintDecodes) << where;
-        const Bitmap* shown = at.picture().shownBitmap().get();
-        if (c.shown != 0) {
-            EXPECT_EQ(shown, pictures.cache.get(c.shown).get()) << where;
-        } else {
-            EXPECT_NE(shown, pictures.cache.get(kPicture).get()) << where;
-            EXPECT_NE(shown, pictures.cache.get(kDoubled).get()) << where;
-        }
-        EXPECT_TRUE(backBufferShowsThePicture(at)) << where;
+        EXPECT_EQ(at.picture().shownBitmap(), nullptr) << where;
+        const Bitmap expected = expectedPicture(std::stod(c.scale), c.density);
+        EXPECT_LT(at.picture().patchBytes(), expected.pixels.size() * 4 / 2) << where;
+        EXPECT_TRUE(backBufferShowsThePicture(at, expected)) << where;
     }
 }
 
-// Back and forth between the scales: nothing is decoded again, and each
-// scale draws its own picture.
-TEST(PanelPictures, GoingBetweenScalesDecodesNothingAgainAndDrawsEachScaleRight) {
+// Back and forth between the scales: each change is one whole paint, which
+// decodes once, and each scale draws its own picture.
+TEST(PanelPictures, EachScaleChangeDecodesOnceAndDrawsThatScaleRight) {
     CountedPictures pictures;
     PanelAt at(pictures, "1", 1.0);
     const struct {
         const char* scale;
-        int width;
-    } steps[] = {{"2", 794}, {"1", 397}, {"1.5", 595}, {"2", 794}, {"1", 397}};
+        int pictureDecodes;  // in all, after the change
+        int doubledDecodes;
+    } steps[] = {{"2", 1, 1}, {"1", 2, 1}, {"1.5", 2, 2}, {"2", 2, 3}, {"1", 3, 3}};
     for (const auto& step : steps) {
         at.applyScale(step.scale);
-        EXPECT_EQ(at.picture().shownBitmap()->width, step.width) << step.scale;
-        EXPECT_TRUE(backBufferShowsThePicture(at)) << step.scale;
+        EXPECT_EQ(pictures.decodes[kPicture], step.pictureDecodes) << step.scale;
+        EXPECT_EQ(pictures.decodes[kDoubled], step.doubledDecodes) << step.scale;
+        EXPECT_TRUE(backBufferShowsThePicture(at, expectedPicture(std::stod(step.scale), 1.0)))
+            << step.scale;
     }
-    EXPECT_EQ(pictures.decodes,
-              (std::map<int, int>{{kPicture, 1}, {kDoubled, 1}, {kScreenHintResourceId, 1}}));
 }
 
-// Two panels on the same pictures hold no copies of their own.
-TEST(PanelPictures, PanelsOnTheSamePicturesShareTheirPixels) {
-    CountedPictures pictures;
-    const PanelAt first(pictures, "2", 1.0);
-    const PanelAt second(pictures, "2", 1.0);
-    EXPECT_EQ(first.picture().bitmap(), second.picture().bitmap());
-    EXPECT_EQ(first.picture().shownBitmap(), second.picture().shownBitmap());
-    EXPECT_EQ(first.picture().bitmap(), pictures.cache.get(kPicture));
-    EXPECT_EQ(first.picture().shownBitmap(), pictures.cache.get(kDoubled));
-    EXPECT_EQ(pictures.decodes, (std::map<int, int>{{kPicture, 1}, {kDoubled, 1}}));
+// A control redrawn on its own finds the picture beneath it in the patches:
+// nothing is decoded, and the pixels are those of a whole paint.
+TEST(PanelPictures, RedrawingOneControlDecodesNothing) {
+    for (const char* scale : {"1", "1.5", "2"}) {
+        CountedPictures pictures;
+        PanelAt at(pictures, scale, 1.0);
+        IGraphics& graphics = at.panel.graphics();
+        const Bitmap whole = graphics.backBuffer();
+        const std::map<int, int> decoded = pictures.decodes;
+        for (int index = kPictureControl + 1; index < graphics.controlCount(); ++index) {
+            graphics.controlAt(index)->markDirty();
+            graphics.onFrameTick();
+        }
+        EXPECT_EQ(pictures.decodes, decoded) << scale;
+        EXPECT_TRUE(graphics.backBuffer() == whole) << scale;
+    }
 }
 
 // --- the cache itself ---------------------------------------------------------------

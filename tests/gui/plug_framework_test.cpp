@@ -385,5 +385,103 @@ TEST_F(Gui, WithoutADoubleSizePictureThePictureItselfIsEnlarged) {
     EXPECT_EQ(graphics.backBuffer().at(7, 3), 0xFFFF0000u);
 }
 
+// --- painting into the host's pixels ---------------------------------------------
+
+PixelTarget targetOver(Bitmap& pixels) {
+    return {pixels.pixels.data(), pixels.width, pixels.height, pixels.width * 4};
+}
+
+// The host's pixels are kept between paints, so each dirty control is named
+// by itself and only those areas are drawn: what lies between two far-apart
+// controls is left as the host holds it.
+TEST_F(Gui, PaintingDirectlyNamesEachDirtyControlAndDrawsOnlyThere) {
+    constexpr std::uint32_t kUntouched = 0xFF123456;
+    add({0, 0, 100, 80}, -1, 0xFF000000);
+    ProbeControl& left = add({0, 0, 20, 20}, -1, 0xFFFF0000);
+    ProbeControl& right = add({70, 50, 90, 70}, -1, 0xFF0000FF);
+    graphics.paintDirectly();
+    EXPECT_TRUE(graphics.backBuffer().isEmpty());
+    Bitmap first(100, 80, kUntouched);
+    graphics.onFrameTick();
+    graphics.paintInto(targetOver(first), graphics.dirtyRects());
+    ASSERT_FALSE(graphics.hasDirtyControls());
+
+    const struct {
+        const char* what;
+        std::vector<ProbeControl*> marked;
+        std::vector<IRect> named;
+    } cases[] = {
+        {"one control", {&left}, {{0, 0, 20, 20}}},
+        {"two far apart", {&left, &right}, {{0, 0, 20, 20}, {70, 50, 90, 70}}},
+    };
+    for (const auto& c : cases) {
+        for (ProbeControl* control : c.marked) {
+            control->markDirty();
+        }
+        graphics.onFrameTick();
+        EXPECT_EQ(graphics.dirtyRects(), c.named) << c.what;
+        // Still dirty until the host's paint has drawn them.
+        EXPECT_TRUE(graphics.hasDirtyControls()) << c.what;
+        Bitmap pixels(100, 80, kUntouched);
+        graphics.paintInto(targetOver(pixels), graphics.dirtyRects());
+        EXPECT_FALSE(graphics.hasDirtyControls()) << c.what;
+        EXPECT_EQ(pixels.at(5, 5), 0xFFFF0000u) << c.what;
+        EXPECT_EQ(pixels.at(40, 30), kUntouched) << c.what;
+        EXPECT_EQ(pixels.at(75, 55), c.marked.size() == 2 ? 0xFF0000FFu : kUntouched) << c.what;
+    }
+}
+
+// A picture given as a source is decoded for a paint that needs more of it
+// than the patches kept under the controls above it, and let go afterwards.
+TEST_F(Gui, ThePictureOnDemandKeepsOnlyThePatchesUnderTheControls) {
+    Bitmap stripes(100, 80);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            stripes.at(x, y) = 0xFF000000u | static_cast<std::uint32_t>(x * 256 + y);
+        }
+    }
+    int decodes = 0;
+    graphics.attachBackground(100, 80,
+                              [&] {
+                                  ++decodes;
+                                  return std::make_shared<const Bitmap>(stripes);
+                              },
+                              {});
+    ProbeControl& over = add({10, 10, 30, 20}, -1, 0x00000000);  // draws nothing of its own
+    add({60, 40, 70, 60}, -1, 0x00000000);
+    graphics.paintDirectly();
+    Bitmap pixels(100, 80, 0);
+    graphics.onFrameTick();
+    graphics.paintInto(targetOver(pixels), graphics.dirtyRects());
+    const auto& picture = *graphics.controlAs<IBitmapControl>(0);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(pixels, stripes);
+    EXPECT_EQ(picture.shownBitmap(), nullptr);
+    EXPECT_EQ(picture.patchBytes(), (20 * 10 + 10 * 20) * 4u);
+
+    const struct {
+        const char* what;
+        IRect area;
+        int decodes;  // in all, after painting the area
+    } steps[] = {
+        {"a control's own area", {10, 10, 30, 20}, 1},
+        {"part of a control's area", {12, 12, 15, 15}, 1},
+        {"both controls' areas together", {10, 10, 70, 60}, 2},
+        {"plain picture", {80, 0, 90, 5}, 3},
+    };
+    for (const auto& step : steps) {
+        Bitmap again(100, 80, 0);
+        graphics.paintInto(targetOver(again), {step.area});
+        EXPECT_EQ(decodes, step.decodes) << step.what;
+        EXPECT_EQ(picture.shownBitmap(), nullptr) << step.what;
+        for (int y = step.area.top; y < step.area.bottom; ++y) {
+            for (int x = step.area.left; x < step.area.right; ++x) {
+                ASSERT_EQ(again.at(x, y), stripes.at(x, y)) << step.what << " " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(over.draws, 4);
+}
+
 }  // namespace
 }  // namespace tessivane

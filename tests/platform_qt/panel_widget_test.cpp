@@ -5,7 +5,9 @@
 
 #include <thread>
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QtTest/QTest>
@@ -49,11 +51,25 @@ struct ShownPanel {
     RecordingPanelWidget widget;
 };
 
+// The pixel as the window's retained pixels hold it: the widget draws there
+// and keeps no copy of its own.
+std::uint32_t shownPixel(const ShownPanel& shown, QPoint at) {
+    QBackingStore* store = shown.widget.backingStore();
+    const auto* image =
+        store != nullptr ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (image == nullptr) {
+        ADD_FAILURE() << "the window's backing store holds no image";
+        return 0;
+    }
+    const QPoint inWindow = shown.widget.mapTo(shown.widget.window(), at);
+    return image->pixel(inWindow * image->devicePixelRatio());
+}
+
 bool showsWhiteScreen(const ShownPanel& shown) {
     const QRect lcd(kScreenDisplayRect.left, kScreenDisplayRect.top, kScreenDisplayRect.width(),
                     kScreenDisplayRect.height());
     return (QRegion(lcd) - shown.widget.painted).isEmpty() &&
-           shown.panel.graphics().backBuffer().at(200, 380) == kOpaqueWhite;
+           shownPixel(shown, {200, 380}) == kOpaqueWhite;
 }
 
 TEST(PanelWidgetPaint, ANewScreenImageIsPaintedWithoutWaitingForAFrameTick) {
