@@ -5,6 +5,7 @@
 
 #include "platform/plug/draw_context.h"
 #include "platform/plug/igraphics.h"
+#include "platform/plug/png_codec.h"
 
 namespace tessivane {
 
@@ -45,8 +46,13 @@ void IBitmapControl::draw(IDrawContext& context) {
     }
     if (patchesTaken_ && patchesCover(area)) {
         for (const Patch& patch : patches_) {
-            if (patch.rect.intersects(area)) {
+            if (!patch.rect.intersects(area)) {
+                continue;
+            }
+            if (patch.png.empty()) {
                 context.drawBitmap(patch.pixels, patch.rect, pixelRatio_);
+            } else if (const std::optional<Bitmap> pixels = decodePng(patch.png)) {
+                context.drawBitmap(*pixels, patch.rect, pixelRatio_);
             }
         }
         return;
@@ -117,13 +123,30 @@ void IBitmapControl::keepPatches() {
         if (right <= left || bottom <= top) {
             continue;
         }
-        Patch patch{area, Bitmap(right - left, bottom - top)};
+        Bitmap under(right - left, bottom - top);
         for (int y = top; y < bottom; ++y) {
             std::copy_n(&picture.pixels[static_cast<std::size_t>(y) * picture.width + left],
-                        right - left, &patch.pixels.at(0, y - top));
+                        right - left, &under.at(0, y - top));
         }
-        patches_.push_back(std::move(patch));
+        patches_.push_back({area, std::move(under), {}});
     }
+}
+
+void IBitmapControl::packPatches() {
+    for (Patch& patch : patches_) {
+        if (patch.png.empty() && !patch.pixels.isEmpty()) {
+            patch.png = encodePng(patch.pixels);
+            // A patch that does not pack stays as pixels.
+            if (!patch.png.empty()) {
+                patch.pixels = Bitmap();
+            }
+        }
+    }
+}
+
+bool IBitmapControl::hasUnpackedPatches() const {
+    return std::any_of(patches_.begin(), patches_.end(),
+                       [](const Patch& patch) { return patch.png.empty(); });
 }
 
 void IBitmapControl::releasePicture() {
@@ -138,7 +161,7 @@ void IBitmapControl::releasePicture() {
 std::size_t IBitmapControl::patchBytes() const {
     std::size_t bytes = 0;
     for (const Patch& patch : patches_) {
-        bytes += patch.pixels.pixels.size() * 4;
+        bytes += patch.png.size() + patch.pixels.pixels.size() * 4;
     }
     return bytes;
 }

@@ -43,11 +43,19 @@ class IBitmapControl : public IControl {
     void releasePicture();
     // The bytes kept between paints, for the benchmarks' and tests' sake.
     std::size_t patchBytes() const;
+    // Packs the patches taken by the last whole paint. Packing takes a few
+    // milliseconds at scale 2, so the host does it after the frame is shown.
+    void packPatches();
+    bool hasUnpackedPatches() const;
 
   private:
+    // Packed as PNG bytes: the picture under the keys is smooth metal and
+    // lettering, which packs to a tenth of its pixels or less; a patch is
+    // unpacked only for the draw that needs it.
     struct Patch {
-        IRect rect;  // GUI pixels at the current scale
-        Bitmap pixels;
+        IRect rect;     // GUI pixels at the current scale
+        Bitmap pixels;  // until packed
+        std::vector<std::uint8_t> png;
     };
     const SharedBitmap& doubleSizeOrPicture();
     void makeShown();

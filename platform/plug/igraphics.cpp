@@ -272,6 +272,21 @@ void IGraphics::releasePictures() {
     }
 }
 
+bool IGraphics::hasUnpackedPictures() const {
+    return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) {
+        const auto* picture = dynamic_cast<const IBitmapControl*>(control.get());
+        return picture != nullptr && picture->hasUnpackedPatches();
+    });
+}
+
+void IGraphics::packPictures() {
+    for (const auto& control : controls_) {
+        if (auto* picture = dynamic_cast<IBitmapControl*>(control.get())) {
+            picture->packPatches();
+        }
+    }
+}
+
 // The picture's own control and anything covering the whole GUI (the colour
 // behind it) never need the picture restored under them.
 std::vector<IRect> IGraphics::areasOverPicture() const {

@@ -106,6 +106,9 @@ class IGraphics {
     // Where the picture must stay at hand for redraws: the controls above it
     // that draw, at the current scale.
     std::vector<IRect> areasOverPicture() const;
+    // Whether the picture's patches wait to be packed; packs them.
+    bool hasUnpackedPictures() const;
+    void packPictures();
 
     // Resizes the GUI (and, through the host callback, its windows) and repaints it all.
     void resizeWindow(int width, int height);

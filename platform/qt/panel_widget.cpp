@@ -3,6 +3,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QImage>
 #include <QLayout>
 #include <QMouseEvent>
@@ -53,6 +57,14 @@ QImage* backingStoreImage(QPainter& painter) {
         return nullptr;
     }
     return image;
+}
+
+// The decoded picture and the unpacked patches leave free pages between the
+// small blocks that stay; glibc hands such pages back only when asked.
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -200,6 +212,16 @@ void PanelWidget::paintEvent(QPaintEvent* event) {
 void PanelWidget::keepTickingForRedraws() {
     if (graphics_.hasDirtyControls() && !tickingOrStarting_.exchange(true)) {
         frameTimer_.start();
+    }
+    // Posted: the frame reaches the screen first, the packing comes after.
+    if (graphics_.hasUnpackedPictures()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                graphics_.packPictures();
+                giveBackFreedMemory();
+            },
+            Qt::QueuedConnection);
     }
 }
 

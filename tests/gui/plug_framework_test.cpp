@@ -458,6 +458,12 @@ TEST_F(Gui, ThePictureOnDemandKeepsOnlyThePatchesUnderTheControls) {
     EXPECT_EQ(pixels, stripes);
     EXPECT_EQ(picture.shownBitmap(), nullptr);
     EXPECT_EQ(picture.patchBytes(), (20 * 10 + 10 * 20) * 4u);
+    // Packed, they take less than the pixels under the two controls.
+    EXPECT_TRUE(graphics.hasUnpackedPictures());
+    graphics.packPictures();
+    EXPECT_FALSE(graphics.hasUnpackedPictures());
+    EXPECT_GT(picture.patchBytes(), 0u);
+    EXPECT_LT(picture.patchBytes(), (20 * 10 + 10 * 20) * 4u);
 
     const struct {
         const char* what;
