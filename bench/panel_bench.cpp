@@ -1,8 +1,11 @@
 // The panel's drawing cost: a full repaint (every control dirty, one frame
-// tick) at GUI scale 1.0 and 2.0, with the real panel and a decoded screen.
+// tick) at GUI scale 1.0 and 2.0, with the real panel and a decoded screen;
+// and, painting into pixels the host keeps, a whole paint (which decodes the
+// picture) and one key's redraw (from the picture's packed patch).
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/bench_controller.h"
 #include "controller/tessivane_controller.h"
@@ -36,6 +39,49 @@ void FullRepaint(benchmark::State& state) {
                    std::to_string(graphics.backBuffer().height));
 }
 BENCHMARK(FullRepaint)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// The host's pixels for a panel painted directly at `scale`.
+struct DirectPanel {
+    explicit DirectPanel(double scale) : bench(true) {
+        IGraphics& graphics = bench.panel->graphics();
+        graphics.paintDirectly();
+        graphics.rescale(scale);
+        graphics.resizeWindow(static_cast<int>(kGuiWidth * scale),
+                              static_cast<int>(kGuiHeight * scale));
+        pixels = Bitmap(graphics.width(), graphics.height());
+        whole = {{0, 0, graphics.width(), graphics.height()}};
+        graphics.onFrameTick();
+        paint(whole);
+        graphics.packPictures();
+    }
+    void paint(const std::vector<IRect>& areas) {
+        bench.panel->graphics().paintInto(
+            {pixels.pixels.data(), pixels.width, pixels.height, pixels.width * 4}, areas);
+    }
+
+    BenchController bench;
+    Bitmap pixels;
+    std::vector<IRect> whole;
+};
+
+void DirectWholePaint(benchmark::State& state) {
+    DirectPanel panel(static_cast<double>(state.range(0)) / 10.0);
+    for (auto _ : state) {
+        panel.paint(panel.whole);
+    }
+}
+BENCHMARK(DirectWholePaint)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void DirectKeyRedraw(benchmark::State& state) {
+    DirectPanel panel(static_cast<double>(state.range(0)) / 10.0);
+    IControl* key = panel.bench.panel->graphics().controlAt(kFirstKeyAreaControl);
+    for (auto _ : state) {
+        key->markDirty();
+        panel.bench.panel->graphics().onFrameTick();
+        panel.paint(panel.bench.panel->graphics().dirtyRects());
+    }
+}
+BENCHMARK(DirectKeyRedraw)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
