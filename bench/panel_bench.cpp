@@ -9,11 +9,13 @@
 
 #include "bench/bench_controller.h"
 #include "controller/tessivane_controller.h"
+#include "gui/load_bitmap.h"
 #include "gui/panel.h"
 #include "gui/panel_layout.h"
 #include "platform/plug/igraphics.h"
 #include "protocol/messages.h"
 #include "protocol/screen_dump.h"
+#include "resources/embedded_resources.h"
 
 namespace {
 
@@ -82,6 +84,15 @@ void DirectKeyRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(DirectKeyRedraw)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// The part of a whole paint spent decoding the picture (1: H8000.png, 2: H8000@2x.png).
+void PictureDecode(benchmark::State& state) {
+    const int id = state.range(0) == 1 ? kPanelPictureResourceId : kPanelPicture2xResourceId;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decodePngResource(id));
+    }
+}
+BENCHMARK(PictureDecode)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
