@@ -1,11 +1,10 @@
-// The panel's drawing cost: a full repaint (every control dirty, one frame
-// tick) at GUI scale 1.0 and 2.0, with the real panel and a decoded screen;
-// and, painting into pixels the host keeps, a whole paint (which decodes the
-// picture) and one key's redraw (from the picture's packed patch).
+// The panel's drawing cost at GUI scale 1.0 and 2.0, with the real panel and
+// a decoded screen: a full repaint (every control dirty, one frame tick),
+// which decodes the picture; one key's redraw, from the picture's packed
+// patch; and the decoding alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
 
 #include "bench/bench_controller.h"
 #include "controller/tessivane_controller.h"
@@ -23,67 +22,43 @@ using namespace tessivane;
 using tessivane::bench::BenchController;
 using tessivane::bench::sampleDump;
 
-void FullRepaint(benchmark::State& state) {
-    const double scale = static_cast<double>(state.range(0)) / 10.0;
-    BenchController bench(true);
-    const auto dump = sampleDump();
-    bench.controller->decodeScreenDump(dump.data() + kDumpStartBytes);
-    IGraphics& graphics = bench.panel->graphics();
-    // A scaled GUI draws into a back buffer of the scaled size.
-    graphics.rescale(scale);
-    graphics.resizeWindow(static_cast<int>(kGuiWidth * scale),
-                          static_cast<int>(kGuiHeight * scale));
-    for (auto _ : state) {
-        graphics.markAllDirty();
-        benchmark::DoNotOptimize(graphics.onFrameTick());
+// The panel at `scale`, with every control drawn once.
+struct ScaledPanel {
+    explicit ScaledPanel(double scale) : bench(true) {
+        const auto dump = sampleDump();
+        bench.controller->decodeScreenDump(dump.data() + kDumpStartBytes);
+        // A scaled GUI draws into pixels of the scaled size.
+        graphics().rescale(scale);
+        graphics().resizeWindow(static_cast<int>(kGuiWidth * scale),
+                                static_cast<int>(kGuiHeight * scale));
+        graphics().onFrameTick();
+        graphics().packPictures();
     }
-    state.SetLabel(std::to_string(graphics.backBuffer().width) + "x" +
-                   std::to_string(graphics.backBuffer().height));
+    IGraphics& graphics() { return bench.panel->graphics(); }
+
+    BenchController bench;
+};
+
+void FullRepaint(benchmark::State& state) {
+    ScaledPanel panel(static_cast<double>(state.range(0)) / 10.0);
+    for (auto _ : state) {
+        panel.graphics().markAllDirty();
+        benchmark::DoNotOptimize(panel.graphics().onFrameTick());
+    }
+    state.SetLabel(std::to_string(panel.graphics().backBuffer().width) + "x" +
+                   std::to_string(panel.graphics().backBuffer().height));
 }
 BENCHMARK(FullRepaint)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-// The host's pixels for a panel painted directly at `scale`.
-struct DirectPanel {
-    explicit DirectPanel(double scale) : bench(true) {
-        IGraphics& graphics = bench.panel->graphics();
-        graphics.paintDirectly();
-        graphics.rescale(scale);
-        graphics.resizeWindow(static_cast<int>(kGuiWidth * scale),
-                              static_cast<int>(kGuiHeight * scale));
-        pixels = Bitmap(graphics.width(), graphics.height());
-        whole = {{0, 0, graphics.width(), graphics.height()}};
-        graphics.onFrameTick();
-        paint(whole);
-        graphics.packPictures();
-    }
-    void paint(const std::vector<IRect>& areas) {
-        bench.panel->graphics().paintInto(
-            {pixels.pixels.data(), pixels.width, pixels.height, pixels.width * 4}, areas);
-    }
-
-    BenchController bench;
-    Bitmap pixels;
-    std::vector<IRect> whole;
-};
-
-void DirectWholePaint(benchmark::State& state) {
-    DirectPanel panel(static_cast<double>(state.range(0)) / 10.0);
-    for (auto _ : state) {
-        panel.paint(panel.whole);
-    }
-}
-BENCHMARK(DirectWholePaint)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
-
-void DirectKeyRedraw(benchmark::State& state) {
-    DirectPanel panel(static_cast<double>(state.range(0)) / 10.0);
-    IControl* key = panel.bench.panel->graphics().controlAt(kFirstKeyAreaControl);
+void KeyRedraw(benchmark::State& state) {
+    ScaledPanel panel(static_cast<double>(state.range(0)) / 10.0);
+    IControl* key = panel.graphics().controlAt(kFirstKeyAreaControl);
     for (auto _ : state) {
         key->markDirty();
-        panel.bench.panel->graphics().onFrameTick();
-        panel.paint(panel.bench.panel->graphics().dirtyRects());
+        benchmark::DoNotOptimize(panel.graphics().onFrameTick());
     }
 }
-BENCHMARK(DirectKeyRedraw)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KeyRedraw)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // The part of a whole paint spent decoding the picture (1: H8000.png, 2: H8000@2x.png).
 void PictureDecode(benchmark::State& state) {

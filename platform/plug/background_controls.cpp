@@ -21,22 +21,12 @@ void IPanelControl::draw(IDrawContext& context) {
     context.fillRect(rect(), argb_, 1.0);
 }
 
-IBitmapControl::IBitmapControl(int x, int y, SharedBitmap bitmap, BitmapSource doubleSize)
-    : IControl({x, y, x + (bitmap ? bitmap->width : 0), y + (bitmap ? bitmap->height : 0)}),
-      bitmap_(orEmpty(std::move(bitmap))),
-      loadDoubleSize_(std::move(doubleSize)),
-      shown_(bitmap_) {}
-
 IBitmapControl::IBitmapControl(const IRect& rect, BitmapSource picture, BitmapSource doubleSize)
     : IControl(rect), loadPicture_(std::move(picture)), loadDoubleSize_(std::move(doubleSize)) {
     setBaseRect(rect);
 }
 
 void IBitmapControl::draw(IDrawContext& context) {
-    if (!loadPicture_) {
-        context.drawBitmap(*shown_, rect(), pixelRatio_);
-        return;
-    }
     const IRect area{std::max(context.clip().left, rect().left),
                      std::max(context.clip().top, rect().top),
                      std::min(context.clip().right, rect().right),
@@ -150,12 +140,7 @@ bool IBitmapControl::hasUnpackedPatches() const {
 }
 
 void IBitmapControl::releasePicture() {
-    if (!loadPicture_) {
-        return;
-    }
     shown_.reset();
-    bitmap_.reset();
-    doubleSize_.reset();
 }
 
 std::size_t IBitmapControl::patchBytes() const {
@@ -173,25 +158,23 @@ void IBitmapControl::makeShown() {
         return;
     }
     const double screenScale = screenScale_;
+    SharedBitmap source;
     if (screenScale > 1.0 && loadDoubleSize_) {
-        doubleSize_ = loadDoubleSize_();
+        source = loadDoubleSize_();
     }
-    const bool useDouble = screenScale > 1.0 && doubleSize_ != nullptr && !doubleSize_->isEmpty();
-    if (!useDouble) {
-        bitmap_ = orEmpty(loadPicture_());
+    if (source == nullptr || source->isEmpty()) {
+        source = orEmpty(loadPicture_ ? loadPicture_() : nullptr);
     }
-    const SharedBitmap& source = useDouble ? doubleSize_ : bitmap_;
     const int width = static_cast<int>(baseRect().width() * screenScale);
     const int height = static_cast<int>(baseRect().height() * screenScale);
     if (source->width == width && source->height == height) {
-        shown_ = source;
+        shown_ = std::move(source);
         return;
     }
     shown_ = std::make_shared<const Bitmap>(scaleBitmap(*source, width, height));
 }
 
-// Resampled once per rescale, never per frame; a size the picture or its
-// double-size picture already has is shown as it is, not resampled into a copy.
+// A new size: the patches are taken again by the next whole paint.
 void IBitmapControl::onScale(double scale) {
     pixelRatio_ = graphics() != nullptr ? graphics()->deviceScale() : 1.0;
     const double screenScale = scale * pixelRatio_;
@@ -199,29 +182,9 @@ void IBitmapControl::onScale(double scale) {
         return;
     }
     screenScale_ = screenScale;
-    if (loadPicture_) {
-        // Taken again by the next whole paint, at the new size.
-        patches_.clear();
-        patchesTaken_ = false;
-        shown_.reset();
-        return;
-    }
-    const SharedBitmap& source = screenScale > 1.0 ? doubleSizeOrPicture() : bitmap_;
-    const int width = static_cast<int>(bitmap_->width * screenScale);
-    const int height = static_cast<int>(bitmap_->height * screenScale);
-    if (source->width == width && source->height == height) {
-        shown_ = source;
-        return;
-    }
-    shown_ = std::make_shared<const Bitmap>(scaleBitmap(*source, width, height));
-}
-
-// Asked for once; when there is none, the picture itself is enlarged.
-const SharedBitmap& IBitmapControl::doubleSizeOrPicture() {
-    if (loadDoubleSize_) {
-        doubleSize_ = std::exchange(loadDoubleSize_, {})();
-    }
-    return doubleSize_ != nullptr && !doubleSize_->isEmpty() ? doubleSize_ : bitmap_;
+    patches_.clear();
+    patchesTaken_ = false;
+    shown_.reset();
 }
 
 }  // namespace tessivane

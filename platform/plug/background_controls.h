@@ -22,24 +22,24 @@ class IPanelControl : public IControl {
     std::uint32_t argb_;
 };
 
-// Above scale 1 (or on a denser screen) the picture is drawn resampled to
-// its scaled rectangle in screen pixels, from the double-size picture when
-// there is one. The double-size picture is asked for only then: a GUI that
-// never goes above scale 1 on a plain screen never decodes it.
+// The panel's picture, held only while a paint needs more of it than the
+// patches kept under the controls that redraw. The first whole paint at a
+// scale decodes it and keeps those patches; after every paint the decoded
+// pictures go (releasePicture), so between paints only the patches stay.
+// Above scale 1 (or on a denser screen) the picture is drawn resampled to its
+// scaled rectangle in screen pixels, from the double-size picture when there
+// is one. The double-size picture is asked for only then: a GUI that never
+// goes above scale 1 on a plain screen never decodes it.
 class IBitmapControl : public IControl {
   public:
-    IBitmapControl(int x, int y, SharedBitmap bitmap, BitmapSource doubleSize = {});
-    // Holds no picture between paints: a paint that needs more than the
-    // patches kept under the controls that redraw decodes it, the first such
-    // draw at a scale keeps the patches, and releasePicture lets it go.
-    IBitmapControl(const IRect& rect, BitmapSource picture, BitmapSource doubleSize);
-    const SharedBitmap& bitmap() const { return bitmap_; }
-    // What draw copies: the picture, the double-size picture when the scale
-    // wants exactly its size, or a resampling of one of them.
+    IBitmapControl(const IRect& rect, BitmapSource picture, BitmapSource doubleSize = {});
+    // What the paint going on copies: the picture, the double-size picture
+    // when the scale wants exactly its size, or a resampling of one of them.
+    // Null between paints.
     const SharedBitmap& shownBitmap() const { return shown_; }
     void draw(IDrawContext& context) override;
     void onScale(double scale) override;
-    // After a paint: the decoded pictures go, when they can be decoded again.
+    // After a paint: the decoded pictures go.
     void releasePicture();
     // The bytes kept between paints, for the benchmarks' and tests' sake.
     std::size_t patchBytes() const;
@@ -57,7 +57,6 @@ class IBitmapControl : public IControl {
         Bitmap pixels;  // until packed
         std::vector<std::uint8_t> png;
     };
-    const SharedBitmap& doubleSizeOrPicture();
     void makeShown();
     bool patchesCover(const IRect& area) const;
     void keepPatches();
@@ -66,9 +65,7 @@ class IBitmapControl : public IControl {
     std::vector<Patch> patches_;
     bool patchesTaken_ = false;
 
-    SharedBitmap bitmap_;
     BitmapSource loadDoubleSize_;
-    SharedBitmap doubleSize_;
     SharedBitmap shown_;
     double screenScale_ = 1.0;
     double pixelRatio_ = 1.0;

@@ -1,4 +1,4 @@
-// Drawing on the back buffer with cairo: the operations the controls use.
+// Drawing with cairo on a GUI's pixels: the operations the controls use.
 #pragma once
 
 #include <cstdint>

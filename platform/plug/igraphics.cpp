@@ -16,6 +16,24 @@ IRect intersection(const IRect& a, const IRect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
+// Rectangles that overlap become their union, until none do: a control lying
+// in two of them would otherwise be drawn twice, while far-apart controls
+// keep a rectangle each and the picture between them is not redrawn.
+void mergeOverlapping(std::vector<IRect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                if (rects[i].intersects(rects[j])) {
+                    rects[i] = rects[i].united(rects[j]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 IGraphics::IGraphics(int width, int height, int framesPerSecond)
@@ -34,12 +52,6 @@ int IGraphics::attachControl(std::unique_ptr<IControl> control) {
     }
     controls_.push_back(std::move(control));
     return controlCount() - 1;
-}
-
-void IGraphics::attachBackground(SharedBitmap bitmap, BitmapSource doubleSize) {
-    auto control = std::make_unique<IBitmapControl>(0, 0, std::move(bitmap), std::move(doubleSize));
-    control->setGraphics(this);
-    controls_.insert(controls_.begin(), std::move(control));
 }
 
 void IGraphics::attachBackground(int width, int height, BitmapSource picture,
@@ -145,10 +157,7 @@ IRect IGraphics::paintResizingFill() {
     }
     const IRect all{0, 0, width_, height_};
     dirtyRects_ = {all};
-    if (!direct_) {
-        IDrawContext context(backBuffer_, all, deviceScale_);
-        context.fillRect(all, kResizingFillArgb, 1.0);
-    }
+    paintOwnPixels();
     return all;
 }
 
@@ -175,9 +184,8 @@ IRect IGraphics::onFrameTick() {
             control->clean();
         }
     }
-    if (!direct_) {
-        drawControlsIn(repaint);
-    }
+    mergeOverlapping(dirtyRects_);
+    paintOwnPixels();
     return repaint;
 }
 
@@ -201,25 +209,21 @@ IRect IGraphics::onPaintNow() {
     if (repaint.isEmpty()) {
         return {};
     }
-    if (!direct_) {
-        drawControlsIn(repaint);
-    }
+    mergeOverlapping(dirtyRects_);
+    paintOwnPixels();
     return repaint;
 }
 
-// A control is clean afterwards only when all of it that can be seen was
-// drawn; on a tick every dirty control lies inside the area.
-void IGraphics::drawControlsIn(const IRect& area) {
-    if (area.isEmpty()) {
-        return;
+void IGraphics::paintOwnPixels() {
+    if (!direct_) {
+        paintInto({backBuffer_.pixels.data(), backBuffer_.width, backBuffer_.height,
+                   backBuffer_.width * 4},
+                  dirtyRects_);
     }
-    {
-        IDrawContext context(backBuffer_, area, deviceScale_);
-        drawControlsWith(context, area);
-    }
-    releasePictures();
 }
 
+// A control is clean afterwards only when all of it that can be seen was
+// drawn; each dirty control's own rectangle is one of the areas.
 void IGraphics::drawControlsWith(IDrawContext& context, const IRect& area) {
     const IRect bounds{0, 0, width_, height_};
     for (const auto& control : controls_) {

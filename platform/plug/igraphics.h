@@ -40,14 +40,13 @@ class IGraphics {
 
     // Appends and returns the control index.
     int attachControl(std::unique_ptr<IControl> control);
-    // Both put their control at the front of the list. `doubleSize`, when
-    // given, gives the same picture drawn at twice the size: the source of
-    // every scale above 1, so that scaling up stays sharp. It is asked for
-    // the first time the GUI goes above scale 1 on the screen.
-    void attachBackground(SharedBitmap bitmap, BitmapSource doubleSize = {});
-    // The picture is decoded only while a paint needs more of it than the
-    // patches kept under the controls that redraw; see IBitmapControl.
-    void attachBackground(int width, int height, BitmapSource picture, BitmapSource doubleSize);
+    // Both put their control at the front of the list. The picture is
+    // decoded only while a paint needs more of it than the patches kept under
+    // the controls that redraw; see IBitmapControl. `doubleSize`, when given,
+    // gives the same picture drawn at twice the size: the source of every
+    // scale above 1, so that scaling up stays sharp.
+    void attachBackground(int width, int height, BitmapSource picture,
+                          BitmapSource doubleSize = {});
     void attachPanelBackground(std::uint32_t argb);
     // Appends the add-on's two one-side handles and the add-on itself, last.
     void attachResizeAddOn(std::unique_ptr<IPlugGUIResize> addOn);
@@ -71,13 +70,13 @@ class IGraphics {
     // The host shows the cursor the controls ask for.
     void setHostCursorCallback(std::function<void(ICursor)> callback);
 
-    // Redraws the dirty controls into the back buffer; returns the repainted
-    // rectangle, empty when nothing was dirty.
+    // Names the dirty controls' rectangles (dirtyRects) and, unless the host
+    // paints directly, draws them; returns their union, empty when nothing
+    // was dirty.
     IRect onFrameTick();
-    // Redraws the area of the controls marked to be painted now, between
-    // frame ticks; returns the repainted rectangle, empty when there was
-    // none. Every control meeting the area is drawn, as on a tick; a dirty
-    // one reaching outside it stays dirty for the next tick.
+    // The same for the controls marked to be painted now, between frame
+    // ticks. Every control meeting their areas is drawn, as on a tick; a
+    // dirty one reaching outside them stays dirty for the next tick.
     IRect onPaintNow();
     bool hasDirtyControls() const;
     void markAllDirty();
@@ -88,17 +87,19 @@ class IGraphics {
     // over to its own thread.
     void setDirtyListener(std::function<void(IRepaint)> listener);
     void controlMarkedDirty(IRepaint when);
-    // Empty once the host paints into its own pixels (paintDirectly).
+    // Every draw goes through paintInto, into pixels that live from one paint
+    // to the next. A window's backing store keeps them (paintDirectly); until
+    // a host says so, the graphics keeps pixels of its own and draws into them
+    // on each tick and paint-now, which is all a headless GUI needs.
+    // Empty once the host paints directly.
     const Bitmap& backBuffer() const { return backBuffer_; }
-
-    // The host keeps the pixels (a window's backing store, which it retains
-    // between paints): the back buffer goes, ticks only settle the dirty
-    // controls and name their rectangles, and paintInto draws them.
+    // From now on ticks only settle the dirty controls and name their
+    // rectangles, and the host's paint draws them with paintInto.
     void paintDirectly();
     bool paintsDirectly() const { return direct_; }
     // The rectangles of the controls the last tick or paint-now found dirty,
-    // one each, so that two far-apart controls do not repaint the picture
-    // between them.
+    // one each (overlapping ones as their union), so that two far-apart
+    // controls do not repaint the picture between them.
     const std::vector<IRect>& dirtyRects() const { return dirtyRects_; }
     // Draws every control meeting each area into `target`, then lets the
     // decoded picture go.
@@ -123,7 +124,7 @@ class IGraphics {
   private:
     IControl* controlUnder(int x, int y) const;
     IRect paintResizingFill();
-    void drawControlsIn(const IRect& area);
+    void paintOwnPixels();
     void drawControlsWith(IDrawContext& context, const IRect& area);
     void releasePictures();
     void allocateBackBuffer();

@@ -3,8 +3,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace tessivane {
 
@@ -24,12 +27,6 @@ std::uint8_t unpremultiply(std::uint32_t colour, std::uint32_t alpha) {
     }
     return static_cast<std::uint8_t>(
         std::min<std::uint32_t>(255, (colour * 255 + alpha / 2) / alpha));
-}
-
-std::uint32_t pixelFromRgba(const std::uint8_t* rgba) {
-    const std::uint8_t a = rgba[3];
-    return static_cast<std::uint32_t>(a) << 24 | std::uint32_t{premultiply(rgba[0], a)} << 16 |
-           std::uint32_t{premultiply(rgba[1], a)} << 8 | premultiply(rgba[2], a);
 }
 
 void pixelToRgba(std::uint32_t pixel, std::uint8_t* rgba) {
@@ -57,14 +54,58 @@ std::vector<std::uint8_t> toRows(const Bitmap& bitmap, bool opaque) {
     return rows;
 }
 
-png_image imageHeader(const Bitmap& bitmap, bool opaque) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(bitmap.width);
-    image.height = static_cast<png_uint_32>(bitmap.height);
-    image.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
-    return image;
+// The pixel layout of the bytes libpng reads: BGRA lands as 0xAARRGGBB in a
+// 32-bit word on a little-endian machine, ARGB on a big-endian one.
+constexpr png_uint_32 kNativeArgbFormat =
+    std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+
+std::uint32_t nativeToPremultiplied(std::uint32_t pixel) {
+    const std::uint32_t a = pixel >> 24;
+    if (a == 0xFF) {
+        return pixel;
+    }
+    const auto channel = [&](int shift) {
+        return std::uint32_t{premultiply(static_cast<std::uint8_t>(pixel >> shift),
+                                         static_cast<std::uint8_t>(a))}
+               << shift;
+    };
+    return a << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// libpng hands the encoded bytes over piece by piece.
+struct EncodedBytes {
+    std::vector<std::uint8_t> bytes;
+    bool failed = false;
+};
+
+void appendEncoded(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<EncodedBytes*>(png_get_io_ptr(png));
+    try {
+        out->bytes.insert(out->bytes.end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        out->failed = true;
+    }
+}
+
+void flushNothing(png_structp) {}
+
+// libpng reports a failure by jumping back to the setjmp; nothing between
+// here and there has a destructor for the jump to skip.
+bool writeRows(png_structp png, png_infop info, const Bitmap& bitmap, bool opaque, png_bytepp rows,
+               int level) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width),
+                 static_cast<png_uint_32>(bitmap.height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, level);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -79,19 +120,21 @@ std::optional<Bitmap> decodePng(const std::uint8_t* data, std::size_t size) {
     if (!png_image_begin_read_from_memory(&image, data, size)) {
         return std::nullopt;
     }
-    image.format = PNG_FORMAT_RGBA;
+    // Read straight into the bitmap: BGRA bytes are one ARGB pixel each on a
+    // little-endian machine, and only pixels that are not opaque need
+    // premultiplying. The panel's pictures are opaque, so they skip it.
+    image.format = kNativeArgbFormat;
     if (PNG_IMAGE_SIZE(image) > kMaxDecodedBytes) {
         png_image_free(&image);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         return std::nullopt;
     }
-    Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
-    for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
-        bitmap.pixels[i] = pixelFromRgba(&rgba[i * kChannels]);
+    for (std::uint32_t& pixel : bitmap.pixels) {
+        pixel = nativeToPremultiplied(pixel);
     }
     return bitmap;
 }
@@ -100,29 +143,37 @@ std::optional<Bitmap> decodePng(const std::vector<std::uint8_t>& bytes) {
     return decodePng(bytes.data(), bytes.size());
 }
 
-std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap, PngEffort effort) {
     if (bitmap.isEmpty()) {
         return {};
     }
     const bool opaque = isOpaque(bitmap);
-    const std::vector<std::uint8_t> rows = toRows(bitmap, opaque);
-    png_image image = imageHeader(bitmap, opaque);
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, rows.data(), 0, nullptr)) {
-        png_image_free(&image);
+    std::vector<std::uint8_t> pixels = toRows(bitmap, opaque);
+    const std::size_t stride = pixels.size() / static_cast<std::size_t>(bitmap.height);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(bitmap.height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = &pixels[y * stride];
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
         return {};
     }
-    std::vector<std::uint8_t> bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rows.data(), 0, nullptr)) {
-        png_image_free(&image);
+    EncodedBytes out;
+    out.bytes.reserve(pixels.size() / 4);
+    png_set_write_fn(png, &out, appendEncoded, flushNothing);
+    const int level = effort == PngEffort::Smallest ? 9 : 6;
+    const bool written = writeRows(png, info, bitmap, opaque, rows.data(), level);
+    png_destroy_write_struct(&png, &info);
+    if (!written || out.failed) {
         return {};
     }
-    bytes.resize(size);
-    return bytes;
+    return std::move(out.bytes);
 }
 
-bool writePngFile(const Bitmap& bitmap, const std::string& path) {
-    const std::vector<std::uint8_t> bytes = encodePng(bitmap);
+bool writePngFile(const Bitmap& bitmap, const std::string& path, PngEffort effort) {
+    const std::vector<std::uint8_t> bytes = encodePng(bitmap, effort);
     if (bytes.empty()) {
         return false;
     }

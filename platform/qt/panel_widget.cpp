@@ -3,10 +3,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <QImage>
 #include <QLayout>
 #include <QMouseEvent>
@@ -15,6 +11,8 @@
 #include <QRegion>
 #include <QThread>
 #include <QWindow>
+
+#include "platform/freed_memory.h"
 
 namespace tessivane {
 
@@ -59,25 +57,17 @@ QImage* backingStoreImage(QPainter& painter) {
     return image;
 }
 
-// The decoded picture and the unpacked patches leave free pages between the
-// small blocks that stay; glibc hands such pages back only when asked.
-void giveBackFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 }  // namespace
 
 PanelWidget::PanelWidget(IGraphics& graphics, QWidget* parent, int frameTickIntervalMs)
     : QWidget(parent), graphics_(graphics) {
     // Qt keeps the window's pixels between paints, so the panel keeps none.
     graphics_.paintDirectly();
-    // Every pixel comes from the back buffer: Qt need not clear anything first.
+    // The controls cover every pixel: Qt need not clear anything first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(graphics_.width(), graphics_.height());
-    // The back buffer holds as many pixels as the screen shows, so a screen
-    // of twice the density draws the panel sharp, not enlarged.
+    // The controls draw as many pixels as the screen shows, so a screen of
+    // twice the density draws the panel sharp, not enlarged.
     graphics_.setDeviceScale(devicePixelRatioF());
     graphics_.setHostResizeCallback(
         [this](int width, int height) { followGuiSize(width, height); });

@@ -1,5 +1,6 @@
 // A Qt widget that has a graphics object draw its controls straight into the
-// window's backing store and feeds it the mouse. The widget owns nothing of the GUI; the graphics object must outlive it.
+// window's backing store and feeds it the mouse. The widget owns nothing of
+// the GUI; the graphics object must outlive it.
 #pragma once
 
 #include <atomic>

@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "gui/panel_layout.h"
+#include "platform/bitmap.h"
+#include "platform/plug/png_codec.h"
 #include "resources/tools/panel_look.h"
 
 namespace {
@@ -273,6 +275,24 @@ void drawCaptions(cairo_t* cr) {
     drawText(cr, "LCD", box.right + 4.0, box.bottom - 1.5, 9.0, Align::Left, kLabelInk);
 }
 
+// Written unfiltered and packed hard (see encodePng): the program decodes the
+// picture for each whole paint, and unfiltered rows decode in half the time.
+bool writePicture(cairo_surface_t* surface, const char* path) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    tessivane::Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            picture.at(x, y) = row[x] | 0xFF000000u;  // RGB24 leaves the top byte unset
+        }
+    }
+    return tessivane::writePngFile(picture, path, tessivane::PngEffort::Smallest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,10 +314,10 @@ int main(int argc, char** argv) {
     drawSoftKeys(cr);
     drawCaptions(cr);
     cairo_destroy(cr);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, argv[1]);
+    const bool written = writePicture(surface, argv[1]);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "cannot write %s: %s\n", argv[1], cairo_status_to_string(status));
+    if (!written) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;

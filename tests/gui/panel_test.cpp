@@ -53,7 +53,7 @@ TEST_F(BuiltPanel, BackgroundPictureThenDisplayCheckboxAndProgressBar) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->rect(), (IRect{0, 0, 397, 334}));
     // Decoded for a paint only, never held.
-    EXPECT_EQ(picture->bitmap(), nullptr);
+    EXPECT_EQ(picture->shownBitmap(), nullptr);
 
     EXPECT_EQ(gui->controlAs<ScreenBitmapDisplay>(2), &panel.screenDisplay());
     EXPECT_EQ(gui->controlAs<DisplayScreenCheckbox>(3), &panel.screenSwitch());

@@ -85,7 +85,8 @@ class Gui : public ::testing::Test {
 TEST_F(Gui, BackgroundsGoToTheFrontOfTheList) {
     const int first = graphics.attachControl(std::make_unique<ProbeControl>(IRect{60, 60, 70, 70}));
     EXPECT_EQ(first, 0);
-    graphics.attachBackground(std::make_shared<const Bitmap>(3, 2, 0xFFFF0000));
+    graphics.attachBackground(3, 2,
+                              [] { return std::make_shared<const Bitmap>(3, 2, 0xFFFF0000); });
     graphics.attachPanelBackground(0xFF000080);
     EXPECT_EQ(graphics.attachControl(std::make_unique<ProbeControl>(IRect{})), 3);
 
@@ -331,58 +332,55 @@ TEST_F(Gui, RescalingTruncatesEveryRectangleAndCallsOnScale) {
     EXPECT_EQ(up.rect(), up.baseRect());
 }
 
-// The picture's pixels are shared, never copied: at each screen scale the
-// control shows the picture itself, the double-size picture when the scale
-// wants exactly its size, or a resampling of the right one. The double-size
-// picture is asked for only above scale 1 on the screen, and only once.
-TEST_F(Gui, ThePictureIsSharedAndItsDoubleSizeAskedForOnceAboveScaleOne) {
-    const auto picture = std::make_shared<const Bitmap>(4, 2, 0xFFFF0000);
-    const auto doubled = std::make_shared<const Bitmap>(8, 4, 0xFF00FF00);
-    int asked = 0;
-    graphics.attachBackground(picture, [&] {
-        ++asked;
-        return doubled;
-    });
-    const auto& control = *graphics.controlAs<IBitmapControl>(0);
-    EXPECT_EQ(control.bitmap(), picture);
+// Each whole paint draws the picture itself, the double-size picture when
+// the scale wants exactly its size, or a resampling of the right one, and
+// holds none of them afterwards. The double-size picture is asked for only
+// above scale 1 on the screen; without one, the picture is enlarged.
+TEST_F(Gui, AWholePaintDrawsThePictureOrItsDoubleSizeAndKeepsNeither) {
     const struct {
         double scale;
         double density;
-        int asked;
-        const Bitmap* shown;  // null: a resampling of its own
-        int width;
+        bool hasDoubleSize;
+        int pictureAsks;  // in this paint
+        int doubleAsks;
+        int width;           // of the painted pixels
         std::uint32_t argb;  // red from the picture, green from the double size
     } steps[] = {
-        {1.0, 1.0, 0, picture.get(), 4, 0xFFFF0000}, {2.0, 1.0, 1, doubled.get(), 8, 0xFF00FF00},
-        {1.5, 1.0, 1, nullptr, 6, 0xFF00FF00},       {1.0, 1.0, 1, picture.get(), 4, 0xFFFF0000},
-        {1.0, 2.0, 1, doubled.get(), 8, 0xFF00FF00}, {2.0, 2.0, 1, nullptr, 16, 0xFF00FF00},
+        {1.0, 1.0, true, 1, 0, 4, 0xFFFF0000},  {2.0, 1.0, true, 0, 1, 4, 0xFF00FF00},
+        {1.5, 1.0, true, 0, 1, 4, 0xFF00FF00},  {1.0, 2.0, true, 0, 1, 8, 0xFF00FF00},
+        {2.0, 2.0, true, 0, 1, 8, 0xFF00FF00},  {1.0, 1.0, false, 1, 0, 4, 0xFFFF0000},
+        {2.0, 1.0, false, 1, 0, 4, 0xFFFF0000}, {1.0, 2.0, false, 1, 0, 8, 0xFFFF0000},
     };
     for (const auto& step : steps) {
-        graphics.setDeviceScale(step.density);
-        graphics.rescale(step.scale);
-        const Bitmap& shown = *control.shownBitmap();
-        const std::string at = std::to_string(step.scale) + " x " + std::to_string(step.density);
-        EXPECT_EQ(asked, step.asked) << at;
-        if (step.shown != nullptr) {
-            EXPECT_EQ(&shown, step.shown) << at;
-        } else {
-            EXPECT_NE(&shown, picture.get()) << at;
-            EXPECT_NE(&shown, doubled.get()) << at;
+        const std::string at = std::to_string(step.scale) + " x " + std::to_string(step.density) +
+                               (step.hasDoubleSize ? "" : " without a double size");
+        int pictureAsks = 0;
+        int doubleAsks = 0;
+        IGraphics gui(4, 2);
+        BitmapSource doubled;
+        if (step.hasDoubleSize) {
+            doubled = [&] {
+                ++doubleAsks;
+                return std::make_shared<const Bitmap>(8, 4, 0xFF00FF00);
+            };
         }
-        EXPECT_EQ(shown.width, step.width) << at;
-        EXPECT_EQ(shown.at(1, 1), step.argb) << at;
+        gui.attachBackground(
+            4, 2,
+            [&] {
+                ++pictureAsks;
+                return std::make_shared<const Bitmap>(4, 2, 0xFFFF0000);
+            },
+            doubled);
+        gui.setDeviceScale(step.density);
+        gui.rescale(step.scale);
+        EXPECT_EQ(pictureAsks + doubleAsks, 0) << at;
+        gui.onFrameTick();
+        EXPECT_EQ(pictureAsks, step.pictureAsks) << at;
+        EXPECT_EQ(doubleAsks, step.doubleAsks) << at;
+        EXPECT_EQ(gui.backBuffer().width, step.width) << at;
+        EXPECT_EQ(gui.backBuffer().at(step.width - 1, 1), step.argb) << at;
+        EXPECT_EQ(gui.controlAs<IBitmapControl>(0)->shownBitmap(), nullptr) << at;
     }
-}
-
-TEST_F(Gui, WithoutADoubleSizePictureThePictureItselfIsEnlarged) {
-    const auto picture = std::make_shared<const Bitmap>(4, 2, 0xFFFF0000);
-    graphics.attachBackground(picture);
-    graphics.rescale(2.0);
-    graphics.onFrameTick();
-    const Bitmap& shown = *graphics.controlAs<IBitmapControl>(0)->shownBitmap();
-    EXPECT_EQ(shown.width, 8);
-    EXPECT_EQ(shown.height, 4);
-    EXPECT_EQ(graphics.backBuffer().at(7, 3), 0xFFFF0000u);
 }
 
 // --- painting into the host's pixels ---------------------------------------------

@@ -33,6 +33,10 @@ void PrintTo(const WrittenFile& file, std::ostream* out) {
 namespace {
 
 constexpr int kRounds = 200;
+// On a busy machine a writer may get no processor between its "ready" and
+// the kill, so that whole runs of kills fall between two writes; the rounds
+// go on until one falls inside a write, up to this many.
+constexpr int kMostRounds = 20 * kRounds;
 // Generous: a writer built with a sanitizer is slow to start.
 constexpr int kAnswerTimeoutMs = 30000;
 constexpr int kCalibrationWrites = 20;
@@ -190,7 +194,10 @@ TEST_P(KillRounds, EveryKillLeavesOneCompleteVersionAndTemporariesDoNotPileUp) {
     std::uniform_int_distribution<long> delays(0, longest.count());
     int caughtMidWrite = 0;
     int leftWithoutFile = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    int rounds = 0;
+    for (int round = 0; round < kRounds || (caughtMidWrite == 0 && round < kMostRounds);
+         ++round) {
+        rounds = round + 1;
         const std::chrono::microseconds delay(delays(random_));
         const std::string damage = killRound(source, delay);
         ASSERT_EQ(damage, "") << "round " << round << ", seed " << seed_ << ", killed after "
@@ -202,7 +209,7 @@ TEST_P(KillRounds, EveryKillLeavesOneCompleteVersionAndTemporariesDoNotPileUp) {
         caughtMidWrite += temporaries > 0 || noFile;
         leftWithoutFile += noFile;
     }
-    std::cout << argumentOf(GetParam()) << ": " << kRounds << " kills within " << longest.count()
+    std::cout << argumentOf(GetParam()) << ": " << rounds << " kills within " << longest.count()
               << " us of a write, " << caughtMidWrite << " mid-write (" << leftWithoutFile
               << " leaving no file)\n";
     EXPECT_GT(caughtMidWrite, 0) << "no kill fell inside a write: the rounds proved nothing";

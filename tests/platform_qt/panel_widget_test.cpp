@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPicture>
 #include <QRegion>
 #include <QtTest/QTest>
 
@@ -97,6 +99,39 @@ TEST(PanelWidgetPaint, ANewScreenImageIsPaintedWithoutWaitingForAFrameTick) {
         EXPECT_EQ(shown.widget.isTicking(), c.keyHeld) << c.what;
         if (c.keyHeld) {
             QTest::mouseRelease(&shown.widget, Qt::LeftButton, Qt::NoModifier, kProgramKeyCentre);
+        }
+    }
+}
+
+// A device other than the window's own image (here a recording, played back
+// afterwards) has each area drawn into pixels of its own and copied in: the
+// same pixels as the window shows, where each area falls.
+TEST(PanelWidgetPaint, APaintOnAnotherDeviceGivesWhatTheWindowShows) {
+    ShownPanel shown;
+    QPicture recording;
+    const QRegion areas = QRegion(100, 40, 80, 60) + QRegion(180, 360, 60, 40);
+    // Placed where they lie in the widget: render moves the region's corner to the offset.
+    shown.widget.render(&recording, areas.boundingRect().topLeft(), areas);
+    QImage played(shown.widget.size(), QImage::Format_ARGB32_Premultiplied);
+    played.fill(Qt::transparent);
+    QPainter painter(&played);
+    painter.drawPicture(0, 0, recording);
+    painter.end();
+    const struct {
+        const char* what;
+        QPoint at;
+        bool drawn;
+    } points[] = {
+        {"the picture", {105, 95}, true},
+        {"a key", kProgramKeyCentre, true},
+        {"the screen", {200, 380}, true},
+        {"outside both areas", {10, 10}, false},
+    };
+    for (const auto& point : points) {
+        if (point.drawn) {
+            EXPECT_EQ(played.pixel(point.at), shownPixel(shown, point.at)) << point.what;
+        } else {
+            EXPECT_EQ(qAlpha(played.pixel(point.at)), 0) << point.what;
         }
     }
 }
