@@ -1,6 +1,4 @@
 // tessivane-remote: the remote's window.
-#include <malloc.h>
-
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "app/startup/signal_quit.h"
 #include "controller/traffic_log_file.h"
 #include "platform/debug_trace.h"
+#include "platform/freed_memory.h"
 #include "platform/guarded_main.h"
 #include "platform/qt/panel_widget.h"
 #include "update/app_version.h"
@@ -36,7 +35,7 @@ void afterFirstFrame(QWidget& panel) {
             return;
         }
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TESSIVANE_APP_ID)));
-        malloc_trim(0);
+        tessivane::giveBackFreedMemory();
         std::exchange(*watch, nullptr)->deleteLater();
     });
 }

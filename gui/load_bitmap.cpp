@@ -10,13 +10,13 @@ std::optional<Bitmap> decodePngResource(int id) {
     return decodePng(bytes.data(), bytes.size());
 }
 
-BitmapCache& builtInPictures() {
-    static BitmapCache pictures(decodePngResource);
+const PictureDecoder& builtInPictures() {
+    static const PictureDecoder pictures(decodePngResource);
     return pictures;
 }
 
 SharedBitmap loadBitmap(int id, std::string_view) {
-    return builtInPictures().get(id);
+    return builtInPictures().decode(id);
 }
 
 }  // namespace tessivane

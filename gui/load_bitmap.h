@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "gui/bitmap_cache.h"
+#include "gui/picture_decoder.h"
 
 namespace tessivane {
 
@@ -12,9 +12,9 @@ namespace tessivane {
 // unknown or its bytes do not decode.
 std::optional<Bitmap> decodePngResource(int id);
 
-// The process's pictures, decoded from the resources on first use; they live
-// to the end of the process.
-BitmapCache& builtInPictures();
+// The pictures built into the process, decoded from the resources whenever
+// they are asked for.
+const PictureDecoder& builtInPictures();
 
 // The PNG resource `id` from builtInPictures(); `name` is the file the
 // resource was made from, which the lookup by number does not need.

@@ -31,7 +31,8 @@ Panel::Panel(PanelActions actions)
 Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore)
     : Panel(std::move(actions), std::move(scaleStore), builtInPictures()) {}
 
-Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, BitmapCache& pictures)
+Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore,
+             const PictureDecoder& pictures)
     : actions_(std::move(actions)),
       graphics_(std::make_unique<IGraphics>(kGuiWidth, kGuiHeight, kFramesPerSecond)) {
     // The resize add-on reads the stored scale when it is made, before the
@@ -39,11 +40,10 @@ Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, Bi
     std::unique_ptr<IPlugGUIResize> resize = makeResizeAddOn(std::move(scaleStore));
     // Both attach calls put their control at the front of the list, so the
     // black background ends first and the picture second.
-    // Not cached: the panel keeps only the patches under its controls.
     graphics_->attachBackground(
         kGuiWidth, kGuiHeightWithoutDisplay,
-        [&pictures] { return pictures.decodeUncached(kPanelPictureResourceId); },
-        [&pictures] { return pictures.decodeUncached(kPanelPicture2xResourceId); });
+        [&pictures] { return pictures.decode(kPanelPictureResourceId); },
+        [&pictures] { return pictures.decode(kPanelPicture2xResourceId); });
     graphics_->attachPanelBackground(kPanelBackgroundArgb);
 
     auto screen = std::make_unique<ScreenBitmapDisplay>(
@@ -53,7 +53,8 @@ Panel::Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, Bi
             }
         },
         [this](int key) { pressFromZone(key); },
-        [&pictures] { return pictures.get(kScreenHintResourceId); });
+        [&pictures] { return pictures.decode(kScreenHintResourceId); },
+        [&pictures] { return pictures.decode(kScreenHint2xResourceId); });
     screen_ = screen.get();
     graphics_->attachControl(std::move(screen));
     auto screenSwitch = std::make_unique<DisplayScreenCheckbox>();

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "controller/controller_targets.h"
-#include "gui/bitmap_cache.h"
 #include "gui/display_checkbox.h"
 #include "gui/download_progress_bar.h"
 #include "gui/gui_scale_file.h"
 #include "gui/invisible_switch.h"
+#include "gui/picture_decoder.h"
 #include "gui/screen_display.h"
 #include "platform/plug/igraphics.h"
 
@@ -29,10 +29,11 @@ struct PanelActions {
 class Panel {
   public:
     // The GUI scale lives in `scaleStore` (GuiScale.ini, or memory). The
-    // pictures come from `pictures`, which must outlive the panel; the
-    // double-size picture is taken from it only once the panel goes above
-    // scale 1 on the screen.
-    Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore, BitmapCache& pictures);
+    // pictures are decoded by `pictures`, which must outlive the panel, for
+    // the paints that need them; the double-size picture only while the panel
+    // is above scale 1 on the screen.
+    Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore,
+          const PictureDecoder& pictures);
     Panel(PanelActions actions, std::unique_ptr<GuiScaleStore> scaleStore);
     explicit Panel(PanelActions actions);
     Panel(const Panel&) = delete;

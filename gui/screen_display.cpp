@@ -40,11 +40,12 @@ ITextStyle screenHintStyle(double scale) {
 
 ScreenBitmapDisplay::ScreenBitmapDisplay(std::function<void()> requestScreen,
                                          std::function<void(int)> pressKey,
-                                         BitmapSource predrawnHint)
+                                         BitmapSource predrawnHint, BitmapSource predrawnHint2x)
     : IControl(kScreenDisplayRect),
       requestScreen_(std::move(requestScreen)),
       pressKey_(std::move(pressKey)),
-      loadPredrawnHint_(std::move(predrawnHint)) {
+      predrawnHint_(std::move(predrawnHint)),
+      predrawnHint2x_(std::move(predrawnHint2x)) {
     onScale(1.0);
 }
 
@@ -186,13 +187,15 @@ void ScreenBitmapDisplay::draw(IDrawContext& context) {
 void ScreenBitmapDisplay::drawHintLocked(IDrawContext& context) {
     const double density = graphics() != nullptr ? graphics()->deviceScale() : 1.0;
     const IRect& area = rect();
-    if (scale_ == 1.0 && density == 1.0) {
-        if (loadPredrawnHint_) {
-            predrawnHint_ = std::exchange(loadPredrawnHint_, {})();
-        }
-        if (predrawnHint_ != nullptr && predrawnHint_->width == area.width() &&
-            predrawnHint_->height == area.height()) {
-            context.drawBitmap(*predrawnHint_, area);
+    // A denser screen letters the hint otherwise than a larger scale does.
+    const BitmapSource* predrawn = density != 1.0  ? nullptr
+                                   : scale_ == 1.0 ? &predrawnHint_
+                                   : scale_ == 2.0 ? &predrawnHint2x_
+                                                   : nullptr;
+    if (predrawn != nullptr && *predrawn) {
+        const SharedBitmap hint = (*predrawn)();
+        if (hint != nullptr && hint->width == area.width() && hint->height == area.height()) {
+            context.drawBitmap(*hint, area);
             return;
         }
     }

@@ -33,11 +33,12 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget, public St
 
     // `requestScreen` runs on a double click, `pressKey` on a click in a zone;
     // both hand their work on and return at once, so the GUI never waits.
-    // `predrawnHint` gives the hint already lettered at scale 1 on a plain
-    // screen, the usual first frame: drawing it needs no font to be found,
-    // opened and rasterised while the user waits for the window.
+    // `predrawnHint` and `predrawnHint2x` give the hint already lettered at
+    // scale 1 and 2 on a plain screen, the usual first frames: drawing them
+    // needs no font to be found, opened and rasterised while the user waits
+    // for the window. Each is decoded for the draw that needs it and let go.
     ScreenBitmapDisplay(std::function<void()> requestScreen, std::function<void(int)> pressKey,
-                        BitmapSource predrawnHint = {});
+                        BitmapSource predrawnHint = {}, BitmapSource predrawnHint2x = {});
 
     bool exchangeBusy(bool busy) override { return busy_.exchange(busy); }
     void installImage(ScreenImage image) override;
@@ -67,8 +68,8 @@ class ScreenBitmapDisplay : public IControl, public ScreenImageTarget, public St
 
     std::function<void()> requestScreen_;
     std::function<void(int)> pressKey_;
-    BitmapSource loadPredrawnHint_;
-    SharedBitmap predrawnHint_;
+    BitmapSource predrawnHint_;
+    BitmapSource predrawnHint2x_;
     std::atomic<bool> busy_{false};
     // Keeps installImage, onScale and draw apart, so that no draw uses a
     // scaled image that is being replaced.

@@ -12,6 +12,8 @@ extern const std::uint8_t kPanelPicture2xPng[];
 extern const std::size_t kPanelPicture2xPngSize;
 extern const std::uint8_t kScreenHintPng[];
 extern const std::size_t kScreenHintPngSize;
+extern const std::uint8_t kScreenHint2xPng[];
+extern const std::size_t kScreenHint2xPngSize;
 }  // namespace embedded
 
 std::span<const std::uint8_t> panelPicturePng() {
@@ -27,6 +29,9 @@ std::span<const std::uint8_t> pngResource(int id) {
     }
     if (id == kScreenHintResourceId) {
         return {embedded::kScreenHintPng, embedded::kScreenHintPngSize};
+    }
+    if (id == kScreenHint2xResourceId) {
+        return {embedded::kScreenHint2xPng, embedded::kScreenHint2xPngSize};
     }
     return {};
 }

@@ -22,6 +22,10 @@ inline constexpr const char* kPanelPicture2xResourceName = "resources/img/H8000@
 inline constexpr int kScreenHintResourceId = 103;
 inline constexpr const char* kScreenHintResourceName = "resources/img/ScreenHint.png";
 
+// The same hint lettered at scale 2 on a plain screen (784 x 196).
+inline constexpr int kScreenHint2xResourceId = 104;
+inline constexpr const char* kScreenHint2xResourceName = "resources/img/ScreenHint@2x.png";
+
 // The PNG bytes of the panel picture (the size of kPanelPictureRect), resource 101.
 std::span<const std::uint8_t> panelPicturePng();
 

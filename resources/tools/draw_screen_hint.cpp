@@ -1,10 +1,12 @@
-// Letters the mirrored LCD's hint (resources/img/ScreenHint.png) with the
-// display's own text drawing, at scale 1 on a plain screen, on a transparent
-// ground. Run it through the `screen_hint` build target after a change of
-// the hint's text, style or place; the program embeds the committed PNG.
+// Letters the mirrored LCD's hint (resources/img/ScreenHint.png, and
+// ScreenHint@2x.png at scale 2) with the display's own text drawing, on a
+// plain screen, on a transparent ground. Run it through the `screen_hint`
+// build target after a change of the hint's text, style or place; the
+// program embeds the committed PNGs.
 //
-// Usage: draw_screen_hint OUTPUT.png
+// Usage: draw_screen_hint OUTPUT.png [SCALE]   (SCALE 1, the default, or 2)
 #include <cstdio>
+#include <cstdlib>
 
 #include "gui/panel_layout.h"
 #include "gui/screen_display.h"
@@ -13,17 +15,19 @@
 
 int main(int argc, char** argv) {
     using namespace tessivane;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    const int scale = argc == 3 ? std::atoi(argv[2]) : 1;
+    if ((argc != 2 && argc != 3) || (scale != 1 && scale != 2)) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [1|2]\n", argv[0]);
         return 2;
     }
-    const IRect area{0, 0, kScreenDisplayRect.width(), kScreenDisplayRect.height()};
+    const IRect area =
+        IRect{0, 0, kScreenDisplayRect.width(), kScreenDisplayRect.height()}.scaled(scale);
     Bitmap hint(area.width(), area.height());
     {
         IDrawContext context(hint, area);
-        context.drawText(screenHintStyle(1.0), kScreenDisplayHint, area);
+        context.drawText(screenHintStyle(scale), kScreenDisplayHint, area);
     }
-    if (!writePngFile(hint, argv[1])) {
+    if (!writePngFile(hint, argv[1], PngEffort::Smallest)) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
         return 1;
     }

@@ -64,8 +64,11 @@ class BuiltPanelBase {
     const std::vector<int>& presses() const { return recorded.presses; }
 
     // The picture as loaded at scale 1, and how a key's area shows over it.
+    // Decoded once for all the tests.
     static const Bitmap& picture() {
-        return *loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName);
+        static const SharedBitmap loaded =
+            loadBitmap(kPanelPictureResourceId, kPanelPictureResourceName);
+        return *loaded;
     }
     AreaLook lookOf(const IRect& rect) const {
         return areaLook(gui->backBuffer(), picture(), rect);

@@ -242,7 +242,9 @@ TEST_F(ScaledPanel, OnADenserScreenTheBackBufferHoldsTheScreensPixels) {
     const Bitmap& p = gui->backBuffer();
     ASSERT_EQ(p.width, 794);
     ASSERT_EQ(p.height, 880);
-    const Bitmap& doubled = *loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    const SharedBitmap doubledPicture =
+        loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    const Bitmap& doubled = *doubledPicture;
     EXPECT_EQ(p.at(401, 301), doubled.at(401, 301));  // a lettering row, pixel for pixel
     EXPECT_EQ(p.at(793, 879), kResizeHandleArgb);
     EXPECT_EQ(p.at(792, 878), kResizeHandleArgb);

@@ -51,7 +51,8 @@ double meanAround(const Bitmap& picture, const IRect& r) {
 
 class PanelPicture : public ::testing::Test {
   protected:
-    const Bitmap& picture = *loadBitmap(101, "resources/img/H8000.png");
+    const SharedBitmap loaded = loadBitmap(101, "resources/img/H8000.png");
+    const Bitmap& picture = *loaded;
 };
 
 TEST_F(PanelPicture, TheEmbeddedBytesDecodeToTheFullPictureOpaque) {
@@ -67,15 +68,17 @@ TEST_F(PanelPicture, TheEmbeddedBytesDecodeToTheFullPictureOpaque) {
     EXPECT_EQ(picture, *decoded);
 }
 
-TEST_F(PanelPicture, LoadingIsCachedByIdAndAnUnknownIdGivesNothing) {
-    EXPECT_EQ(loadBitmap(101, "resources/img/H8000.png").get(), &picture);
+TEST_F(PanelPicture, LoadingByIdGivesThePictureAndAnUnknownIdNothing) {
+    EXPECT_EQ(*loadBitmap(101, "resources/img/H8000.png"), picture);
     EXPECT_TRUE(pngResource(199).empty());
     EXPECT_TRUE(loadBitmap(199, "resources/img/none.png")->isEmpty());
 }
 
 // The double-size picture is the same drawing: each key at its doubled rectangle.
 TEST_F(PanelPicture, TheDoubleSizePictureHasEveryKeyAtTwiceItsPlace) {
-    const Bitmap& doubled = *loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    const SharedBitmap loadedDouble =
+        loadBitmap(kPanelPicture2xResourceId, kPanelPicture2xResourceName);
+    const Bitmap& doubled = *loadedDouble;
     ASSERT_EQ(doubled.width, 794);
     ASSERT_EQ(doubled.height, 668);
     for (const KeyArea& area : kKeyAreas) {

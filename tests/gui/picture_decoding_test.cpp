@@ -7,10 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "gui/bitmap_cache.h"
 #include "gui/load_bitmap.h"
 #include "gui/panel.h"
 #include "gui/panel_layout.h"
@@ -28,7 +27,7 @@ constexpr int kDoubled = kPanelPicture2xResourceId;
 // The built-in pictures, decoded through a counter.
 struct CountedPictures {
     std::map<int, int> decodes;
-    BitmapCache cache{[this](int id) {
+    PictureDecoder decoder{[this](int id) {
         ++decodes[id];
         return decodePngResource(id);
     }};
@@ -50,7 +49,7 @@ class TextScaleStore : public GuiScaleStore {
 struct PanelAt {
     PanelAt(CountedPictures& pictures, const std::string& scale, double density)
         : storedScale(scale),
-          panel(PanelActions{}, std::make_unique<TextScaleStore>(storedScale), pictures.cache) {
+          panel(PanelActions{}, std::make_unique<TextScaleStore>(storedScale), pictures.decoder) {
         panel.graphics().setDeviceScale(density);
         applyScale(scale);
     }
@@ -106,12 +105,13 @@ TEST(PanelPictures, AWholePaintDecodesThePictureTheScreenNeedsAndHoldsOnlyPatche
         double density;
         int pictureDecodes;
         int doubledDecodes;
-        int hintDecodes;  // the lettered hint, used only at scale 1 on a plain screen
+        int hintDecodes;  // the lettered hints, used only at scale 1 and 2 on a plain screen
+        int hint2xDecodes;
     } cases[] = {
-        {"1", 1.0, 1, 0, 1},
-        {"1.5", 1.0, 0, 1, 0},
-        {"2", 1.0, 0, 1, 0},
-        {"1", 2.0, 0, 1, 0},
+        {"1", 1.0, 1, 0, 1, 0},
+        {"1.5", 1.0, 0, 1, 0, 0},
+        {"2", 1.0, 0, 1, 0, 1},
+        {"1", 2.0, 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
         CountedPictures pictures;
@@ -121,6 +121,7 @@ TEST(PanelPictures, AWholePaintDecodesThePictureTheScreenNeedsAndHoldsOnlyPatche
         EXPECT_EQ(pictures.decodes[kPicture], c.pictureDecodes) << where;
         EXPECT_EQ(pictures.decodes[kDoubled], c.doubledDecodes) << where;
         EXPECT_EQ(pictures.decodes[kScreenHintResourceId], c.hintDecodes) << where;
+        EXPECT_EQ(pictures.decodes[kScreenHint2xResourceId], c.hint2xDecodes) << where;
         EXPECT_EQ(at.picture().shownBitmap(), nullptr) << where;
         const Bitmap expected = expectedPicture(std::stod(c.scale), c.density);
         EXPECT_LT(at.picture().patchBytes(), expected.pixels.size() * 4 / 2) << where;
@@ -149,56 +150,40 @@ TEST(PanelPictures, EachScaleChangeDecodesOnceAndDrawsThatScaleRight) {
 
 // A control redrawn on its own finds the picture beneath it in the patches:
 // nothing is decoded, and the pixels are those of a whole paint.
-TEST(PanelPictures, RedrawingOneControlDecodesNothing) {
+// Only the LCD's hint, shown until the first screen arrives, is decoded again
+// for a redraw of the LCD: it is small, and holding it would cost more than
+// the patches of the whole picture.
+TEST(PanelPictures, RedrawingOneControlDecodesNothingOfThePicture) {
     for (const char* scale : {"1", "1.5", "2"}) {
         CountedPictures pictures;
         PanelAt at(pictures, scale, 1.0);
         IGraphics& graphics = at.panel.graphics();
         const Bitmap whole = graphics.backBuffer();
-        const std::map<int, int> decoded = pictures.decodes;
+        const auto pictureDecodes = [&] {
+            return std::pair{pictures.decodes[kPicture], pictures.decodes[kDoubled]};
+        };
+        const auto decoded = pictureDecodes();
         for (int index = kPictureControl + 1; index < graphics.controlCount(); ++index) {
             graphics.controlAt(index)->markDirty();
             graphics.onFrameTick();
         }
-        EXPECT_EQ(pictures.decodes, decoded) << scale;
+        EXPECT_EQ(pictureDecodes(), decoded) << scale;
         EXPECT_TRUE(graphics.backBuffer() == whole) << scale;
     }
 }
 
-// --- the cache itself ---------------------------------------------------------------
-
-// Threads asking for the same picture at once get one decoding between them.
-TEST(BitmapCache, EachPictureIsDecodedOnceForEveryThreadThatAsks) {
-    std::map<int, int> decodes;
-    BitmapCache cache([&decodes](int id) {
-        ++decodes[id];
-        return std::optional<Bitmap>(Bitmap(id, 1));
-    });
-    std::vector<SharedBitmap> got(4);
-    std::vector<std::thread> threads;
-    for (SharedBitmap& slot : got) {
-        threads.emplace_back([&cache, &slot] { slot = cache.get(3); });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (const SharedBitmap& bitmap : got) {
-        EXPECT_EQ(bitmap, got.front());
-    }
-    EXPECT_EQ(got.front()->width, 3);
-    EXPECT_NE(cache.get(5), got.front());
-    EXPECT_EQ(decodes, (std::map<int, int>{{3, 1}, {5, 1}}));
-}
-
-TEST(BitmapCache, APictureThatDoesNotDecodeIsEmptyAndNotTriedAgain) {
+TEST(PictureDecoder, APictureThatDoesNotDecodeIsEmptyAndIsTriedAgainWhenAskedAgain) {
     int decodes = 0;
-    BitmapCache cache([&decodes](int) {
+    const PictureDecoder decoder([&decodes](int) {
         ++decodes;
         return std::optional<Bitmap>();
     });
-    ASSERT_NE(cache.get(9), nullptr);
-    EXPECT_TRUE(cache.get(9)->isEmpty());
-    EXPECT_EQ(decodes, 1);
+    for (int ask = 1; ask <= 2; ++ask) {
+        const SharedBitmap picture = decoder.decode(9);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isEmpty());
+        EXPECT_EQ(decodes, ask);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <string>
 
 #include "platform/plug/png_codec.h"
 #include "protocol/key_table.h"
@@ -57,39 +58,53 @@ TEST_F(ScreenDisplay, ShowsTheCentredHintInWhiteBeforeAnyImage) {
     EXPECT_FALSE(display->currentImage().has_value());
 }
 
-// The committed, pre-drawn hint must be exactly what lettering the hint
-// draws, or the first frame would differ from every other. Where it does not
-// fit (another scale, a denser screen), the display letters the hint itself.
-TEST(ScreenHint, ThePredrawnHintDrawsWhatTheLetteringDraws) {
-    const std::span<const std::uint8_t> png = pngResource(kScreenHintResourceId);
-    const std::optional<Bitmap> decoded = decodePng(png.data(), png.size());
-    ASSERT_TRUE(decoded.has_value());
-    const auto predrawn = std::make_shared<const Bitmap>(*decoded);
+// The committed, pre-drawn hints must be exactly what lettering the hint
+// draws, or the first frame would differ from every other. Where neither
+// fits (another scale, a denser screen), the display letters the hint itself.
+TEST(ScreenHint, ThePredrawnHintsDrawWhatTheLetteringDraws) {
+    const auto predrawn = [](int id) {
+        const std::span<const std::uint8_t> png = pngResource(id);
+        const std::optional<Bitmap> decoded = decodePng(png.data(), png.size());
+        EXPECT_TRUE(decoded.has_value()) << id;
+        return std::make_shared<const Bitmap>(decoded.value_or(Bitmap{}));
+    };
+    const SharedBitmap hint = predrawn(kScreenHintResourceId);
+    const SharedBitmap hint2x = predrawn(kScreenHint2xResourceId);
     struct Case {
         double scale;
         double density;
-        int loads;
+        int loads;  // of the hint drawn at scale 1
+        int loads2x;
     };
     for (const Case& c :
-         {Case{1.0, 1.0, 1}, Case{1.5, 1.0, 0}, Case{2.0, 1.0, 0}, Case{1.0, 2.0, 0}}) {
+         {Case{1.0, 1.0, 1, 0}, Case{1.5, 1.0, 0, 0}, Case{2.0, 1.0, 0, 1}, Case{1.0, 2.0, 0, 0}}) {
         int loads = 0;
-        const auto drawn = [&](BitmapSource source) {
-            IGraphics gui(397, 440);
+        int loads2x = 0;
+        const auto drawn = [&](BitmapSource source, BitmapSource source2x) {
+            IGraphics gui(397 * 2, 440 * 2);
             gui.setDeviceScale(c.density);
             gui.attachPanelBackground(kOpaqueBlack);
-            gui.attachControl(
-                std::make_unique<ScreenBitmapDisplay>(nullptr, nullptr, std::move(source)));
+            gui.attachControl(std::make_unique<ScreenBitmapDisplay>(
+                nullptr, nullptr, std::move(source), std::move(source2x)));
             gui.rescale(c.scale);
             gui.onFrameTick();
             return gui.backBuffer();
         };
-        const Bitmap lettered = drawn({});
-        const Bitmap fromPicture = drawn([&] {
-            ++loads;
-            return predrawn;
-        });
-        EXPECT_EQ(loads, c.loads) << "scale " << c.scale << ", density " << c.density;
-        EXPECT_TRUE(fromPicture == lettered) << "scale " << c.scale << ", density " << c.density;
+        const Bitmap lettered = drawn({}, {});
+        const Bitmap fromPictures = drawn(
+            [&] {
+                ++loads;
+                return hint;
+            },
+            [&] {
+                ++loads2x;
+                return hint2x;
+            });
+        const std::string at =
+            "scale " + std::to_string(c.scale) + ", density " + std::to_string(c.density);
+        EXPECT_EQ(loads, c.loads) << at;
+        EXPECT_EQ(loads2x, c.loads2x) << at;
+        EXPECT_TRUE(fromPictures == lettered) << at;
     }
 }
 
