@@ -39,8 +39,7 @@ void mergeOverlapping(std::vector<IRect>& rects) {
 IGraphics::IGraphics(int width, int height, int framesPerSecond)
     : width_(width),
       height_(height),
-      framesPerSecond_(framesPerSecond),
-      backBuffer_(width, height, kOpaqueBlack) {}
+      framesPerSecond_(framesPerSecond) {}
 
 IGraphics::~IGraphics() = default;
 
@@ -214,7 +213,12 @@ IRect IGraphics::onPaintNow() {
     return repaint;
 }
 
+// A window host says it keeps the pixels before the first paint, so the
+// pixels of our own are made only when a paint needs them.
 void IGraphics::paintOwnPixels() {
+    if (!direct_ && backBuffer_.isEmpty()) {
+        allocateBackBuffer();
+    }
     if (!direct_) {
         paintInto({backBuffer_.pixels.data(), backBuffer_.width, backBuffer_.height,
                    backBuffer_.width * 4},

@@ -163,7 +163,7 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap, PngEffort effort) {
     EncodedBytes out;
     out.bytes.reserve(pixels.size() / 4);
     png_set_write_fn(png, &out, appendEncoded, flushNothing);
-    const int level = effort == PngEffort::Smallest ? 9 : 6;
+    const int level = effort == PngEffort::Smallest ? 9 : 1;
     const bool written = writeRows(png, info, bitmap, opaque, rows.data(), level);
     png_destroy_write_struct(&png, &info);
     if (!written || out.failed) {
