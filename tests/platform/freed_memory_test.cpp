@@ -2,25 +2,15 @@
 // when the program asks; without the ask glibc keeps them resident.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/freed_memory.h"
+#include "tests/support/resident_memory.h"
 
 namespace tessivane {
 namespace {
-
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
 
 TEST(FreedMemory, PagesFreedBetweenBlocksInUseGoBackWhenAsked) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -45,9 +35,9 @@ TEST(FreedMemory, PagesFreedBetweenBlocksInUseGoBackWhenAsked) {
     for (char* block : blocks) {
         std::free(block);
     }
-    const long freedButKept = residentKiB();
+    const long freedButKept = testing::residentKiB();
     giveBackFreedMemory();
-    const long afterwards = residentKiB();
+    const long afterwards = testing::residentKiB();
     std::free(pin);
     EXPECT_GT(freedButKept - afterwards, 8 * 1024)
         << "resident " << freedButKept << " KiB before, " << afterwards << " KiB after";

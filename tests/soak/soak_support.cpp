@@ -1,10 +1,7 @@
 #include "tests/soak/soak_support.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -47,14 +44,6 @@ std::vector<double> faultWeights() {
 }
 
 }  // namespace
-
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
 
 bool underSanitizer() {
     return TESSIVANE_UNDER_SANITIZER != 0;

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "protocol/key_table.h"
 #include "sim/misbehaviour.h"
+#include "tests/support/resident_memory.h"
 
 namespace tessivane::testing {
 
@@ -25,9 +26,6 @@ inline constexpr int kSoakCycles = 1000;
 // (caches, buffers reaching their working size) is not growth.
 inline constexpr int kSoakSettledCycle = 100;
 inline constexpr long kSoakGrowthLimitKiB = 2 * 1024;
-
-// The resident set of this process, from /proc/self/statm.
-long residentKiB();
 
 // What the 2 MiB limit holds: the resident set, except under a sanitizer.
 // There the resident set also carries the checker's shadow memory and
