@@ -27,10 +27,7 @@ IBitmapControl::IBitmapControl(const IRect& rect, BitmapSource picture, BitmapSo
 }
 
 void IBitmapControl::draw(IDrawContext& context) {
-    const IRect area{std::max(context.clip().left, rect().left),
-                     std::max(context.clip().top, rect().top),
-                     std::min(context.clip().right, rect().right),
-                     std::min(context.clip().bottom, rect().bottom)};
+    const IRect area = context.clip().intersected(rect());
     if (area.isEmpty()) {
         return;
     }

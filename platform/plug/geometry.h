@@ -19,6 +19,11 @@ struct IRect {
     bool intersects(const IRect& other) const {
         return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
+    // What both cover; empty (isEmpty) when they do not meet.
+    IRect intersected(const IRect& other) const {
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
+    }
     IRect united(const IRect& other) const {
         if (isEmpty()) {
             return other;

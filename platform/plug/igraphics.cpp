@@ -11,11 +11,6 @@ namespace tessivane {
 
 namespace {
 
-IRect intersection(const IRect& a, const IRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 // Rectangles that overlap become their union, until none do: a control lying
 // in two of them would otherwise be drawn twice, while far-apart controls
 // keep a rectangle each and the picture between them is not redrawn.
@@ -37,9 +32,7 @@ void mergeOverlapping(std::vector<IRect>& rects) {
 }  // namespace
 
 IGraphics::IGraphics(int width, int height, int framesPerSecond)
-    : width_(width),
-      height_(height),
-      framesPerSecond_(framesPerSecond) {}
+    : width_(width), height_(height), framesPerSecond_(framesPerSecond) {}
 
 IGraphics::~IGraphics() = default;
 
@@ -172,7 +165,7 @@ IRect IGraphics::onFrameTick() {
             continue;
         }
         if (control->rect().intersects(bounds)) {
-            const IRect seen = intersection(control->rect(), bounds);
+            const IRect seen = control->rect().intersected(bounds);
             repaint = repaint.united(seen);
             // Painting directly, the control stays dirty until the host's
             // paint draws it, so the ticks go on while it waits.
@@ -196,7 +189,7 @@ IRect IGraphics::onPaintNow() {
         if (control->takePaintNow() && !control->isHidden() && control->isDirty()) {
             repaint = repaint.united(control->rect());
             if (control->rect().intersects(bounds)) {
-                dirtyRects_.push_back(intersection(control->rect(), bounds));
+                dirtyRects_.push_back(control->rect().intersected(bounds));
             }
         }
     }
@@ -204,7 +197,7 @@ IRect IGraphics::onPaintNow() {
     if (resizing_) {
         return {};
     }
-    repaint = intersection(repaint, {0, 0, width_, height_});
+    repaint = repaint.intersected(bounds);
     if (repaint.isEmpty()) {
         return {};
     }
@@ -216,14 +209,15 @@ IRect IGraphics::onPaintNow() {
 // A window host says it keeps the pixels before the first paint, so the
 // pixels of our own are made only when a paint needs them.
 void IGraphics::paintOwnPixels() {
-    if (!direct_ && backBuffer_.isEmpty()) {
+    if (direct_) {
+        return;
+    }
+    if (backBuffer_.isEmpty()) {
         allocateBackBuffer();
     }
-    if (!direct_) {
-        paintInto({backBuffer_.pixels.data(), backBuffer_.width, backBuffer_.height,
-                   backBuffer_.width * 4},
-                  dirtyRects_);
-    }
+    paintInto(
+        {backBuffer_.pixels.data(), backBuffer_.width, backBuffer_.height, backBuffer_.width * 4},
+        dirtyRects_);
 }
 
 // A control is clean afterwards only when all of it that can be seen was
@@ -234,8 +228,8 @@ void IGraphics::drawControlsWith(IDrawContext& context, const IRect& area) {
         if (control->isHidden() || !control->rect().intersects(area)) {
             continue;
         }
-        const IRect seen = intersection(control->rect(), bounds);
-        if (intersection(seen, area) == seen) {
+        const IRect seen = control->rect().intersected(bounds);
+        if (seen.intersected(area) == seen) {
             control->clean();
         }
         control->draw(context);
@@ -253,7 +247,7 @@ void IGraphics::paintInto(const PixelTarget& target, const std::vector<IRect>& a
         const IRect& area = areas[i];
         // An area inside another is drawn with it: no control is drawn twice.
         const auto holds = [&](std::size_t j) {
-            return j != i && intersection(area, areas[j]) == area && (areas[j] != area || j < i);
+            return j != i && area.intersected(areas[j]) == area && (areas[j] != area || j < i);
         };
         bool inside = false;
         for (std::size_t j = 0; j < areas.size() && !inside; ++j) {
@@ -272,26 +266,31 @@ void IGraphics::paintInto(const PixelTarget& target, const std::vector<IRect>& a
     releasePictures();
 }
 
-void IGraphics::releasePictures() {
+std::vector<IBitmapControl*> IGraphics::pictures() const {
+    std::vector<IBitmapControl*> found;
     for (const auto& control : controls_) {
         if (auto* picture = dynamic_cast<IBitmapControl*>(control.get())) {
-            picture->releasePicture();
+            found.push_back(picture);
         }
+    }
+    return found;
+}
+
+void IGraphics::releasePictures() {
+    for (IBitmapControl* picture : pictures()) {
+        picture->releasePicture();
     }
 }
 
 bool IGraphics::hasUnpackedPictures() const {
-    return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) {
-        const auto* picture = dynamic_cast<const IBitmapControl*>(control.get());
-        return picture != nullptr && picture->hasUnpackedPatches();
-    });
+    const std::vector<IBitmapControl*> found = pictures();
+    return std::any_of(found.begin(), found.end(),
+                       [](const IBitmapControl* picture) { return picture->hasUnpackedPatches(); });
 }
 
 void IGraphics::packPictures() {
-    for (const auto& control : controls_) {
-        if (auto* picture = dynamic_cast<IBitmapControl*>(control.get())) {
-            picture->packPatches();
-        }
+    for (IBitmapControl* picture : pictures()) {
+        picture->packPatches();
     }
 }
 
@@ -309,7 +308,7 @@ std::vector<IRect> IGraphics::areasOverPicture() const {
         if (!abovePicture || control->isHidden()) {
             continue;
         }
-        const IRect seen = intersection(control->rect(), bounds);
+        const IRect seen = control->rect().intersected(bounds);
         if (!seen.isEmpty() && seen != bounds) {
             areas.push_back(seen);
         }

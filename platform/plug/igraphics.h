@@ -17,6 +17,7 @@
 
 namespace tessivane {
 
+class IBitmapControl;
 class IPlugGUIResize;
 
 // When a marked control wants its pixels on the screen.
@@ -126,6 +127,8 @@ class IGraphics {
     IRect paintResizingFill();
     void paintOwnPixels();
     void drawControlsWith(IDrawContext& context, const IRect& area);
+    // The controls that show a picture (in practice the one panel picture).
+    std::vector<IBitmapControl*> pictures() const;
     void releasePictures();
     void allocateBackBuffer();
 
