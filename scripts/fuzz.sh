@@ -3,7 +3,7 @@
 # each for SECONDS (default 30) on a temporary copy of its seed corpus, so
 # that the repository's corpus never grows by a run:
 #   scripts/fuzz.sh [SECONDS [TARGET...]]     (TARGET: serial_receive, ...)
-# Stops with failure at the first finding (crash, leak, timeout, out of
+# Fails when any target finds something (crash, leak, timeout, out of
 # memory, broken check) and says where its reproducer is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fuzz_tmp="${TMPDIR:-/tmp}"
 [ -d /dev/shm ] && [ -w /dev/shm ] && fuzz_tmp=/dev/shm
 
-for target in "${targets[@]}"; do
+# Each target runs on one core for its whole time: they run side by side, as
+# many at once as there are cores (two at the least), so the wall time is a
+# fraction of the fuzzing time while every target still gets all of its own.
+fuzz_one() {  # fuzz_one TARGET: runs it; its outcome is in $results/TARGET
+    local target="$1" work seeds log files status runs inputs reproducers
     work=$(mktemp -d "${TMPDIR:-/tmp}/tessivane-fuzz-$target-XXXXXX")
     mkdir "$work/corpus"
     # The regression inputs start every run too: a fix that comes undone
@@ -47,12 +51,40 @@ for target in "${targets[@]}"; do
     reproducers=$(find "$work" -maxdepth 1 -type f \
         \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) )
     if [ "$status" -ne 0 ] || [ -n "$reproducers" ]; then
-        tail -n 60 "$log"
-        echo "fuzz $target: FINDING after $runs runs (exit $status)"
-        echo "  reproducer: ${reproducers:-none written, see $log}"
-        echo "  replay it:  build-fuzz/tests/fuzz/${target}_fuzz REPRODUCER"
-        exit 1
+        {
+            tail -n 60 "$log"
+            echo "fuzz $target: FINDING after $runs runs (exit $status)"
+            echo "  reproducer: ${reproducers:-none written, see $log}"
+            echo "  replay it:  build-fuzz/tests/fuzz/${target}_fuzz REPRODUCER"
+        } >"$results/$target.failed"
+        return
     fi
-    echo "fuzz $target: $runs runs in ${seconds} s, corpus $seeds -> $inputs inputs"
+    echo "fuzz $target: $runs runs in ${seconds} s, corpus $seeds -> $inputs inputs" \
+        >"$results/$target.passed"
     rm -rf "$work"
+}
+
+results=$(mktemp -d "${TMPDIR:-/tmp}/tessivane-fuzz-results-XXXXXX")
+at_once=$(nproc)
+[ "$at_once" -lt 2 ] && at_once=2
+running=0
+for target in "${targets[@]}"; do
+    if [ "$running" -ge "$at_once" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    fuzz_one "$target" &
+    running=$((running + 1))
 done
+wait
+failed=0
+for target in "${targets[@]}"; do
+    if [ -f "$results/$target.failed" ]; then
+        cat "$results/$target.failed"
+        failed=1
+    else
+        cat "$results/$target.passed"
+    fi
+done
+rm -rf "$results"
+exit "$failed"

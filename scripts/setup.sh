@@ -14,6 +14,8 @@ packages=(
     librtmidi-dev librtaudio-dev jackd2 libjack-jackd2-dev
     dpkg-dev lintian appstream desktop-file-utils man-db file
     locales  # what localedef reads: the tests compile de_DE.UTF-8 for themselves
+    libboost1.81-dev libqrencode-dev  # the web remote: HTTP and WebSocket, its link's QR code
+    chromium chromium-driver python3-selenium python3-websocket zbar-tools iproute2 systemd
 )
 
 missing=()
