@@ -19,6 +19,8 @@
 #include "settings/settings_store.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
+#include "web/web_link.h"
+#include "web/web_remote_settings.h"
 
 namespace tessivane {
 
@@ -168,6 +170,7 @@ void RemoteApp::initializeDevicesAndController() {
     if (midiNow) {
         openMidi();
     }
+    createWebRemote();
     logLink();
     PanelActions actions;
     actions.press = [this](int key) {
@@ -194,7 +197,8 @@ void RemoteApp::initializeDevicesAndController() {
         panel_ = std::make_unique<Panel>(std::move(actions));
     }
     ControllerDeps deps(serialPort_, settings_, clock_, messageBoxes_);
-    deps.targets = panel_->targets();
+    screenTee_ = std::make_unique<ScreenTee>(panel_->targets(), webRemote_.get(), webRemote_.get());
+    deps.targets = screenTee_->targets();
     deps.linkMode = linkMode_;
     deps.sysexOut = &midiSetup_.outputWay();
     deps.midiOut = &midiSetup_.outputWay();
@@ -224,6 +228,83 @@ void RemoteApp::initializeDevicesAndController() {
     if (settings_.disableOutput == 0) {
         audioSetup_.restartAudio();
     }
+    applyWebRemote();
+}
+
+// Its presses and program changes go the controller's one way in, in the
+// order the server's thread hands them over. It listens only once apply()
+// has run, after the controller exists, and stops before the controller goes.
+void RemoteApp::createWebRemote() {
+    WebRemoteActions actions;
+    actions.press = [this](int key) {
+        if (controller_) {
+            controller_->press(key);
+        }
+    };
+    actions.programChange = [this](const std::string& number) {
+        if (controller_) {
+            controller_->run(programChangeSteps(number));
+        }
+    };
+    webRemote_ = std::make_unique<WebRemote>(std::move(actions), trafficLog_);
+}
+
+void RemoteApp::applyWebRemote() {
+    if (!webRemote_) {
+        return;
+    }
+    std::string failure;
+    std::string remedy =
+        "Choose another port under Web remote in Eventide > Setup, or end the program that "
+        "holds it.";
+    try {
+        // A secret is kept in the file from the moment it is served: after a
+        // restart the link must still work, Cancel or not.
+        const bool made = ensureWebToken(settings_);
+        if (made || settings_.webRemoteToken != webRemoteTokenKept_) {
+            saveSettings();
+            webRemoteTokenKept_ = settings_.webRemoteToken.str();
+        }
+        failure = webRemote_->apply(webRemoteConfigOf(settings_));
+    } catch (const std::system_error& error) {
+        debugTrace(std::string("Web remote: no secret could be made: ") + error.what());
+        failure = "the system gave no random bytes for the link's secret";
+        remedy = "Try again in Eventide > Setup.";
+        webRemote_->stop();
+    }
+    webRemoteFailure_ = failure;
+    if (!failure.empty()) {
+        // The window goes on: the box waits for nobody.
+        messageBoxes_.showWithoutWaiting(
+            kAppCaption, "The web remote is not running: " + failure + ".\n" + remedy);
+    }
+    if (webRemoteWindow_) {
+        webRemoteWindow_->showStatus(webRemoteStatus());
+    }
+}
+
+WebRemoteStatus RemoteApp::webRemoteStatus() const {
+    WebRemoteStatus status;
+    status.mode = webRemoteModeOf(settings_);
+    status.failure = webRemoteFailure_;
+    if (webRemote_ && status.mode != WebRemoteMode::Off) {
+        if (const auto port = webRemote_->listeningPort()) {
+            status.link =
+                webRemoteLink(webLinkHost(status.mode), *port, settings_.webRemoteToken.str());
+        }
+    }
+    return status;
+}
+
+void RemoteApp::openWebRemote() {
+    if (!webRemoteWindow_) {
+        webRemoteWindow_ = new WebRemoteDialog(window_.get());
+        webRemoteWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    webRemoteWindow_->showStatus(webRemoteStatus());
+    webRemoteWindow_->show();
+    webRemoteWindow_->raise();
+    webRemoteWindow_->activateWindow();
 }
 
 // Again after a start, or a Preferences, that found no MIDI system: one may
@@ -260,8 +341,12 @@ void RemoteApp::openAudio() {
 }
 
 void RemoteApp::logLink() {
+    const std::string link = describeLink(linkMode_, settings_.serialPort.view());
     if (trafficLog_ != nullptr) {
-        trafficLog_->link(describeLink(linkMode_, settings_.serialPort.view()));
+        trafficLog_->link(link);
+    }
+    if (webRemote_) {
+        webRemote_->setLinkDescription(link);
     }
 }
 
@@ -277,6 +362,7 @@ void RemoteApp::openMainWindow() {
                                    [this] { return hotKeys_.reload(); });
     updateCheck_ = std::make_unique<UpdateCheckCommand>(*window_);
     window_->setCheckForUpdatesHandler([this] { updateCheck_->start(settings_.updateHost.str()); });
+    window_->setWebRemoteHandler([this] { openWebRemote(); });
     window_->centreOnScreen();
     window_->show();
     window_->applyStartupCheckMarks();
@@ -311,6 +397,7 @@ PreferencesContext RemoteApp::preferencesContext() {
         controller_->openSerialLink(serialLineSettings(settings_));
     };
     context.saveSettings = [this] { saveSettings(); };
+    context.applyWebRemote = [this] { applyWebRemote(); };
     return context;
 }
 
@@ -387,6 +474,10 @@ void RemoteApp::shutDown() {
     messageBoxes_.shutdown();
     // A check still running is stopped, not waited for.
     updateCheck_.reset();
+    // No browser's press reaches the controller from here on.
+    if (webRemote_) {
+        webRemote_->stop();
+    }
     // A program change under way ends within a step.
     if (controller_) {
         controller_->beginShutdown();
@@ -401,6 +492,8 @@ void RemoteApp::shutDown() {
     }
     midiReceiver_.setTarget(nullptr);
     controller_.reset();
+    screenTee_.reset();
+    webRemote_.reset();
     panel_.reset();
     if (demoServer_) {
         demoServer_->stop();

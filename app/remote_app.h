@@ -19,10 +19,12 @@
 #include "app/dialogs/program_change_dialog.h"
 #include "app/dialogs/program_change_runner.h"
 #include "app/dialogs/update_check_command.h"
+#include "app/dialogs/web_remote_dialog.h"
 #include "app/window/hot_key_input.h"
 #include "app/window/main_window.h"
 #include "controller/app_settings.h"
 #include "controller/link_mode.h"
+#include "controller/screen_tee.h"
 #include "controller/sysex_receiver.h"
 #include "controller/tessivane_controller.h"
 #include "controller/traffic_log.h"
@@ -37,6 +39,7 @@
 #include "platform/wait_clock.h"
 #include "settings/settings_writer.h"
 #include "sim/line_pacer.h"
+#include "web/web_remote.h"
 
 namespace tessivane {
 
@@ -112,6 +115,18 @@ class RemoteApp {
     // command brings it to the front.
     void openProgramChange();
     ProgramChangeDialog* programChangeWindow() const { return programChangeWindow_; }
+    // The web remote, there from start-up until shutdown.
+    WebRemote* webRemote() const { return webRemote_.get(); }
+    // Serves as the settings say, making the link's secret first if it has
+    // none; a failure to listen is one box, and the program goes on. At start
+    // and after Preferences' OK or Apply.
+    void applyWebRemote();
+    // What File > Web Remote... shows.
+    WebRemoteStatus webRemoteStatus() const;
+    // File > Web Remote...: the modeless dialog, one at a time; a second
+    // command brings it to the front.
+    void openWebRemote();
+    WebRemoteDialog* webRemoteWindow() const { return webRemoteWindow_; }
     // Held by the dialogs and the program-change sequence.
     HotKeySuspension& hotKeySuspension() { return hotKeySuspension_; }
     // Hears of the link and of every message on it; set before start-up, and
@@ -133,6 +148,7 @@ class RemoteApp {
     void openMainWindow();
     void saveSettings() { settingsWriter_.save(); }
     void logLink();
+    void createWebRemote();
 
     std::ostream& diagnostics_;
     AppSettings settings_;
@@ -165,11 +181,18 @@ class RemoteApp {
     std::unique_ptr<sim::PtyUnitServer> demoServer_;
     // The controller reports to the panel's targets: the panel outlives it.
     std::unique_ptr<Panel> panel_;
+    // A front end beside the panel: its thread calls the controller, and the
+    // controller's screen goes to both through the tee. Both outlive it.
+    std::unique_ptr<WebRemote> webRemote_;
+    std::unique_ptr<ScreenTee> screenTee_;
+    std::string webRemoteFailure_;    // why it cannot listen; empty if it can
+    std::string webRemoteTokenKept_;  // the secret last saved
     std::unique_ptr<TessivaneController> controller_;
     std::unique_ptr<MainWindow> window_;
     // Outlives the window and its dialog.
     std::unique_ptr<ProgramChangeRunner> programChanges_;
     QPointer<ProgramChangeDialog> programChangeWindow_;
+    QPointer<WebRemoteDialog> webRemoteWindow_;
     std::unique_ptr<UpdateCheckCommand> updateCheck_;
     TrafficLog* trafficLog_ = nullptr;
     bool quitRequested_ = false;

@@ -71,6 +71,10 @@ using PathText = FixedText<PATH_MAX>;
 using HostText = FixedText<260>;
 // The server that answers File > Check for Updates.
 inline constexpr const char* kDefaultUpdateHost = "brindlewick.example";
+// The secret of the web remote's link: 32 lowercase hex digits.
+inline constexpr std::size_t kWebRemoteTokenDigits = 32;
+using TokenText = FixedText<kWebRemoteTokenDigits + 1>;
+inline constexpr std::uint16_t kWebRemoteDefaultPort = 8765;
 
 // The screen-update groups' switches, by row of kScreenUpdateGroups.
 class ScreenUpdateFlags {
@@ -134,6 +138,11 @@ struct AppSettings {
     SharedField<std::uint16_t> midiOutChannel = 0;
     SharedField<std::int32_t> screenRequestDelay = 100;
     HostText updateHost{kDefaultUpdateHost};
+    // The web remote: "off", "local" (this computer only) or "network". Read
+    // on the GUI thread alone. The token is empty until one is made.
+    ShortText webRemoteMode{"off"};
+    std::uint16_t webRemotePort = kWebRemoteDefaultPort;
+    TokenText webRemoteToken;
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -22,6 +22,9 @@ class TrafficLog {
     virtual void sent(std::span<const std::uint8_t> message) = 0;
     // One transfer from the unit, as its receiver saw it end.
     virtual void received(std::span<const std::uint8_t> transfer, TransferLink link) = 0;
+    // A browser's connection to the web remote ("127.0.0.1:41234"), opened
+    // or closed; never its secret.
+    virtual void browser(std::string_view /*address*/, bool /*opened*/) {}
 };
 
 class NoTrafficLog : public TrafficLog {

@@ -93,6 +93,14 @@ void TrafficLogFile::received(std::span<const std::uint8_t> transfer, TransferLi
     }
 }
 
+// "web 127.0.0.1:41234 opened", stamped like the unit's messages.
+void TrafficLogFile::browser(std::string_view address, bool opened) {
+    try {
+        stamped("web", std::string(address) + (opened ? " opened" : " closed"));
+    } catch (...) {
+    }
+}
+
 void TrafficLogFile::stamped(std::string_view direction, std::string_view meaning) {
     std::unique_lock lock(mutex_);
     if (stopped_) {

@@ -51,6 +51,7 @@ class TrafficLogFile : public TrafficLog {
     void link(std::string_view description) override;
     void sent(std::span<const std::uint8_t> message) override;
     void received(std::span<const std::uint8_t> transfer, TransferLink link) override;
+    void browser(std::string_view address, bool opened) override;
 
     // Returns once every line queued before the call is in the file, or
     // logging has stopped.

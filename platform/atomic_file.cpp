@@ -75,13 +75,14 @@ void removeStaleTemporaries(const std::filesystem::path& target) {
 
 // A fresh name per attempt, so that concurrent writers (two running copies
 // of the program) never share a temporary file.
-int createTemporaryNextTo(const std::filesystem::path& target, std::filesystem::path& temporary) {
+int createTemporaryNextTo(const std::filesystem::path& target, std::filesystem::path& temporary,
+                          mode_t mode) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder / (temporaryPrefix(target) + std::to_string(::getpid()) + "-" +
                               std::to_string(counter++));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -91,9 +92,9 @@ int createTemporaryNextTo(const std::filesystem::path& target, std::filesystem::
 
 // The temporary holds the whole text on disk before any name leads to it.
 int writeTemporaryNextTo(const std::filesystem::path& target, std::string_view data,
-                         std::filesystem::path& temporary) {
+                         std::filesystem::path& temporary, mode_t mode = 0666) {
     removeStaleTemporaries(target);
-    const int fd = createTemporaryNextTo(target, temporary);
+    const int fd = createTemporaryNextTo(target, temporary, mode);
     if (fd < 0) {
         return -1;
     }
@@ -173,11 +174,17 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::string_view d
 
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data,
                            std::error_code& cause) {
+    return replaceFileAtomically(path, data, cause, std::filesystem::perms(0666));
+}
+
+bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data,
+                           std::error_code& cause, std::filesystem::perms newFilePermissions) {
     cause.clear();
     const std::filesystem::path target = resolvedTarget(path);
     std::filesystem::path temporary;
     errno = 0;
-    const int fd = writeTemporaryNextTo(target, data, temporary);
+    const auto mode = static_cast<mode_t>(newFilePermissions & std::filesystem::perms::mask);
+    const int fd = writeTemporaryNextTo(target, data, temporary, mode);
     if (fd < 0) {
         return failedWithErrno(cause);
     }

@@ -20,6 +20,11 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::string_view d
 // The same, with what went wrong in `cause` (cleared on success).
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data,
                            std::error_code& cause);
+// The same; a file that did not exist gets `newFilePermissions` (less the
+// umask) instead of 0666 less the umask; the temporary has them from the
+// start, so a new file's text is never readable beyond them.
+bool replaceFileAtomically(const std::filesystem::path& path, std::string_view data,
+                           std::error_code& cause, std::filesystem::perms newFilePermissions);
 
 // Creates the file only if nothing is at the path, not even a dangling link:
 // something that appears there meanwhile is never replaced. False when the

@@ -17,7 +17,7 @@ scripts/setup.sh >&2
 note "building"
 targets=(tessivane-remote decode_bench panel_bench link_latency_bench idle_window_bench
     bare_window_first_frame refresh_bench first_frame_on_screen dump_to_pixels click_to_unit
-    idle_demo_wakeups plain_click_client bare_window_shown)
+    idle_demo_wakeups plain_click_client bare_window_shown tessivane-served tessivane-unit-sim)
 cmake -S . -B build -DTESSIVANE_SANITIZER= -DTESSIVANE_BUILD_BENCH=ON >/dev/null
 if ! cmake --build build -j"$(nproc)" --target "${targets[@]}" >build/bench-build.log 2>&1; then
     tail -n 40 build/bench-build.log >&2
@@ -240,6 +240,25 @@ click_ratio=$(awk -v a="$(clicks_of remote | median)" -v b="$(clicks_of plain | 
 row "a real click (XTest) to the key's last byte at the unit, tessivane-remote ($(clicks_of remote | wc -l) clicks)" \
     "$(clicks_of remote | summary 2) ms; $click_ratio × the plain client's median" "at most 1.5 × the plain Xlib client"
 row "the same click on a plain Xlib client writing the same bytes, same run" "$(clicks_of plain | summary 2) ms" ""
+
+# The web remote's page in headless Chromium, timed as the two figures
+# above time the window.
+note "the web remote's page: a dump to its canvas, a tap to the unit"
+if ! timeout 600 /usr/bin/python3 bench/web_page_latency.py build/served/tessivane-served \
+    build/sim/tessivane-unit-sim 30 >"$work/web.out" 2>"$work/web.err"; then
+    note "web_page_latency failed:"
+    tail -n 5 "$work/web.err" >&2
+    exit 1
+fi
+web_of() { sed -n "s/^$1: \([0-9.-]*\) ms\$/\1/p" "$work/web.out"; }
+clock_error=$(sed -n 's/^clock error, [a-z]*: at most \([0-9.]*\) ms$/\1/p' "$work/web.out" | sort -g | tail -n 1)
+row "a dump's last byte to the web page's canvas changing, headless Chromium on the loopback ($(web_of "dump to canvas" | wc -l) trials; clocks matched to ${clock_error} ms)" \
+    "$(web_of "dump to canvas" | summary 2) ms" "at most one frame, 8.3 ms, in the median"
+page_more=$(awk -v a="$(web_of "press to unit" | median)" -v b="$(clicks_of remote | median)" \
+    'BEGIN { printf "%+.2f", a - b }')
+row "a tap on the web page (its pointerdown) to the key's last byte at the unit ($(web_of "press to unit" | wc -l) taps)" \
+    "$(web_of "press to unit" | summary 2) ms; $page_more ms against the window's click median" \
+    "within 5 ms of the window's click"
 
 wakeups=$(sed -n 's/^idle demo: \([0-9.]*\) wake-ups a second.*/\1/p' "$work/idle_demo_wakeups.out")
 row "the idle tessivane-remote --demo seen from outside: wake-ups of all its threads over 10 s" \

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 shift || true
 all_targets=(serial_receive sysex_receive screen_dump settings_ini hotkeys_ini gui_scale_ini
-             http_response)
+             http_response web_request)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 

@@ -6,8 +6,9 @@
 #    and AppStream data pass their validators;
 # 2. the .deb that CPack makes has no lintian errors (warnings are listed);
 # 3. `apt install` of the .deb works, the installed programs run from
-#    /usr/bin and the manual pages show; `apt remove` then leaves none of its
-#    files behind, and a purge leaves dpkg knowing nothing of it.
+#    /usr/bin and the manual pages show; the service's systemd unit passes
+#    `systemd-analyze verify` and is left disabled; `apt remove` then leaves
+#    none of its files behind, and a purge leaves dpkg knowing nothing of it.
 # Step 3 changes the system, so it needs root or sudo, and it refuses to run
 # where the package is installed already. Needs the packages of scripts/setup.sh.
 set -euo pipefail
@@ -16,7 +17,9 @@ cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
 package=tessivane-remote
 app_id=example.brindlewick.TessivaneRemote
-programs=(tessivane-remote tessivane-cli tessivane-unit-sim)
+programs=(tessivane-remote tessivane-cli tessivane-served tessivane-unit-sim)
+# The web remote's service: installed, never enabled by the package.
+service=tessivane-served.service
 # The window program loads these when MIDI or audio is first used.
 modules=(tessivane-midi.so tessivane-audio.so)
 icon_sizes=(16 22 24 32 48 64 128 256)
@@ -72,6 +75,8 @@ expected=(
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "usr/share/doc/$package/copyright"
     "usr/share/doc/$package/changelog.gz"
+    "usr/lib/systemd/system/$service"
+    "usr/lib/sysusers.d/tessivane-served.conf"
 )
 for size in "${icon_sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -108,6 +113,19 @@ for library in librtmidi librtaudio libjack; do
     grep -q "$library" <<<"$depends" || fail "Depends names no $library: $depends"
 done
 
+# CPack writes no systemd maintainer scripts, and none of ours may enable
+# the service: only the admin does, once settings.ini names the unit.
+mkdir "$work/control"
+dpkg-deb -e "$deb" "$work/control"
+for script in preinst postinst prerm postrm; do
+    if [ -f "$work/control/$script" ] &&
+        grep -qE 'systemctl|deb-systemd-helper|/etc/systemd' "$work/control/$script"; then
+        fail "the package's $script touches systemd: $(grep -E 'systemctl|deb-systemd|/etc/systemd' "$work/control/$script")"
+    fi
+done
+contents=$(dpkg-deb -c "$deb")
+grep -q "/lib/systemd/system/$service\$" <<<"$contents" || fail "the package holds no $service"
+
 step "lintian"
 lintian_out="$work/lintian.txt"
 lintian_status=0
@@ -130,10 +148,27 @@ shown=$(QT_QPA_PLATFORM=offscreen /usr/bin/tessivane-remote --version)
 /usr/bin/tessivane-cli --help | grep -q "usage: tessivane-cli" || fail "/usr/bin/tessivane-cli --help"
 /usr/bin/tessivane-unit-sim --help | grep -q "usage: tessivane-unit-sim" ||
     fail "/usr/bin/tessivane-unit-sim --help"
+/usr/bin/tessivane-served --help | grep -q "usage: tessivane-served" || fail "/usr/bin/tessivane-served --help"
 for program in "${programs[@]}"; do
     man -P cat "$program" 2>/dev/null | grep -q "^NAME" || fail "man $program shows no page"
 done
 man -P cat tessivane-cli 2>/dev/null | grep -q "SERIAL OPTIONS" || fail "man tessivane-cli is not its page"
+man -P cat tessivane-served 2>/dev/null | grep -q "THE SERVICE" || fail "man tessivane-served is not its page"
+
+step "the service, installed and disabled"
+# The installed unit, with its program and its manual page in place. verify
+# needs no running systemd (a container has none), and says what it does
+# not like on stderr, often with status 0: any line counts.
+unit_path=$(dpkg -L "$package" | grep "/systemd/system/$service\$")
+verify_out=$(SYSTEMD_LOG_COLOR=0 systemd-analyze verify "$unit_path" 2>&1) ||
+    fail "systemd-analyze verify $unit_path: $verify_out"
+[ -z "$verify_out" ] || fail "systemd-analyze verify $unit_path: $verify_out"
+# Enabling makes a link under /etc/systemd/system (systemctl is-enabled needs
+# a running systemd in some containers; the links are what it would read).
+enabled=$(find /etc/systemd/system -name "$service" 2>/dev/null || true)
+[ -z "$enabled" ] || fail "$service is enabled after the install: $enabled"
+state=$(systemctl --root=/ is-enabled "$service" 2>/dev/null || true)
+[ "$state" = disabled ] || fail "systemctl is-enabled $service says '$state', not disabled"
 for module in "${modules[@]}"; do
     missing=$(ldd "/usr/lib/$package/$module" | grep "not found" || true)
     [ -z "$missing" ] || fail "/usr/lib/$package/$module lacks: $missing"

@@ -33,14 +33,14 @@ open_preferences
 shoot_window "$dialog" "$out"
 
 # The Port list's arrow, where the dialog above has it (in its own pixels,
-# 679 x 421 of them), and the pointer left on the first entry for its tooltip.
+# 788 x 520 of them), and the pointer left on the first entry for its tooltip.
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove $((X + WIDTH * 138 / 679)) $((Y + HEIGHT * 128 / 421)) click 1
+xdotool mousemove $((X + WIDTH * 138 / 788)) $((Y + HEIGHT * 128 / 520)) click 1
 sleep 0.5
 xdotool mousemove_relative -- -40 24
 sleep 1.5
 import -window root "$work/root.png"
-convert "$work/root.png" -crop "400x240+${X}+$((Y + HEIGHT * 92 / 421))" +repage docs/port-list.png
+convert "$work/root.png" -crop "400x240+${X}+$((Y + HEIGHT * 92 / 520))" +repage docs/port-list.png
 echo docs/port-list.png
 stop_demo
 

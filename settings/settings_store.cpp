@@ -1,8 +1,10 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -26,6 +28,7 @@ constexpr std::string_view kMidi = "midi";
 constexpr std::string_view kGlobal = "global";
 constexpr std::string_view kUpdate = "update";
 constexpr std::string_view kFollow = "follow";
+constexpr std::string_view kWebRemote = "webremote";
 }  // namespace section
 
 namespace key {
@@ -57,6 +60,7 @@ constexpr std::string_view kEnabled = "enabled";
 constexpr std::string_view kOnFocus = "onfocus";
 constexpr std::string_view kScreenUpdate = "IDC_SCREEN_UPDATE";
 constexpr std::string_view kHost = "host";
+constexpr std::string_view kToken = "token";
 }  // namespace key
 
 // Each call reads one key with its missing-key default and the reading rule
@@ -167,6 +171,89 @@ void readDisplayAndKeys(const Reader& in, AppSettings& s) {
     in.flag(section::kFollow, kEnabled, s.followUnit, d.followUnit);
 }
 
+// The web remote's keys are read strictly: they decide who may press keys on
+// the unit, so a value that is not one the program writes is taken as the
+// default (the web remote off), with a trace line. The token itself is never
+// traced.
+namespace web_remote_value {
+
+std::optional<std::string_view> mode(std::string_view text) {
+    for (const std::string_view name : {"off", "local", "network"}) {
+        if (text.size() == name.size() &&
+            std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+            })) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+// Plain decimal digits, 1 to 65535; no sign, blanks or hex.
+std::optional<std::uint16_t> port(std::string_view text) {
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+bool token(std::string_view text) {
+    return text.size() == kWebRemoteTokenDigits &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// What each key's text reads as: the field's value, or the default.
+std::string_view modeRead(std::string_view text) {
+    return mode(text).value_or(kDefaults.webRemoteMode.view());
+}
+std::uint16_t portRead(std::string_view text) {
+    return port(text).value_or(kDefaults.webRemotePort);
+}
+std::string_view tokenRead(std::string_view text) {
+    return token(text) ? text : kDefaults.webRemoteToken.view();
+}
+
+}  // namespace web_remote_value
+
+void readWebRemote(const IniProfile& profile, AppSettings& s) {
+    namespace value = web_remote_value;
+    const auto refused = [](std::string_view what) {
+        debugTrace("settings.ini: [webremote] " + std::string(what));
+    };
+    const AppSettings& d = kDefaults;
+    s.webRemoteMode = d.webRemoteMode;
+    if (const auto text = profile.find(section::kWebRemote, key::kMode)) {
+        if (!value::mode(*text)) {
+            refused("mode is not off, local or network; the web remote is off");
+        }
+        s.webRemoteMode = value::modeRead(*text);
+    }
+    s.webRemotePort = d.webRemotePort;
+    if (const auto text = profile.find(section::kWebRemote, key::kPort)) {
+        if (!value::port(*text)) {
+            refused("port is not a number from 1 to 65535; taken as " +
+                    std::to_string(d.webRemotePort));
+        }
+        s.webRemotePort = value::portRead(*text);
+    }
+    s.webRemoteToken = d.webRemoteToken;
+    if (const auto text = profile.find(section::kWebRemote, key::kToken)) {
+        if (!text->empty() && !value::token(*text)) {
+            refused(
+                "token is not 32 lowercase hex digits; a new one is made when the web "
+                "remote is on");
+        }
+        s.webRemoteToken = value::tokenRead(*text);
+    }
+}
+
 // Numbers that meet a profile never pass through the locale: the next run
 // may read the file under another one.
 std::string decimal(std::uint32_t value) {
@@ -200,6 +287,13 @@ class Writer {
     void text(std::string_view s, std::string_view k, const FixedText<N>& value) {
         put(s, k, value.view(),
             [&value](std::string_view text) { return FixedText<N>(text) == value; });
+    }
+    // A value with a reading rule of its own: the key's text is kept while it
+    // reads as the value.
+    template <class Value, class ReadAs>
+    void checked(std::string_view s, std::string_view k, std::string_view written,
+                 const Value& value, const ReadAs& readAs) {
+        put(s, k, written, [&](std::string_view text) { return readAs(text) == value; });
     }
 
   private:
@@ -261,6 +355,16 @@ void writeLaterKeys(Writer& out, const AppSettings& s) {
     out.flag(section::kFollow, kEnabled, s.followUnit.get());
 }
 
+void writeWebRemote(Writer& out, const AppSettings& s) {
+    namespace value = web_remote_value;
+    out.checked(section::kWebRemote, key::kMode, s.webRemoteMode.view(), s.webRemoteMode.view(),
+                value::modeRead);
+    out.checked(section::kWebRemote, key::kPort, decimal(s.webRemotePort), s.webRemotePort,
+                value::portRead);
+    out.checked(section::kWebRemote, key::kToken, s.webRemoteToken.view(), s.webRemoteToken.view(),
+                value::tokenRead);
+}
+
 }  // namespace
 
 std::error_code readSettingsFile(AppSettings& settings, const std::filesystem::path& path,
@@ -275,6 +379,7 @@ std::error_code readSettingsFile(AppSettings& settings, const std::filesystem::p
         onModeRead(settings);
     }
     readDisplayAndKeys(in, settings);
+    readWebRemote(profile, settings);
     return error;
 }
 
@@ -293,12 +398,15 @@ bool writeSettingsFile(const AppSettings& settings, const std::filesystem::path&
     writeFirstKeys(out, settings);
     writeScreenUpdate(out, settings);
     writeLaterKeys(out, settings);
+    writeWebRemote(out, settings);
     std::error_code error;
     if (profile->text() == before && std::filesystem::exists(path, error)) {
         removeStaleTemporariesOf(path);
         return true;
     }
-    return profile->save(path);
+    // The file holds the web remote's secret: a new one is the user's alone.
+    // One that exists keeps the permissions it has.
+    return replaceFileAtomically(path, profile->text(), error, kSettingsNewFilePermissions);
 }
 
 }  // namespace tessivane

@@ -41,7 +41,8 @@ class WebRemote : public ScreenImageTarget, public StaleNoteTarget {
 
     // Serves as `config` says: stops, or (re)starts listening when the mode,
     // the port or the token changed. Returns one line saying why it cannot
-    // listen ("port 8765 is in use"), or empty. Off always succeeds.
+    // listen ("port 8765 is in use"), or empty. Off always succeeds. apply and
+    // stop are called from one thread (the window's or the service's main).
     std::string apply(const WebRemoteConfig& config);
     // Stops listening and closes every connection; returns within a step.
     void stop();

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSizePolicy>
+#include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -27,6 +30,9 @@
 #include "platform/message_box.h"
 #include "platform/port_name.h"
 #include "settings/screen_request_delay.h"
+#include "web/web_remote_config.h"
+#include "web/web_remote_settings.h"
+#include "web/web_token.h"
 
 namespace tessivane {
 
@@ -152,6 +158,10 @@ QPushButton* PreferencesDialog::button(PreferencesControl control) const {
     return qobject_cast<QPushButton*>(this->control(control));
 }
 
+QRadioButton* PreferencesDialog::radioButton(PreferencesControl control) const {
+    return qobject_cast<QRadioButton*>(this->control(control));
+}
+
 // Everything is placed by layouts, so the dialog grows with a larger font or
 // scale instead of clipping captions; it keeps the size its layout asks for.
 void PreferencesDialog::buildControls() {
@@ -271,6 +281,8 @@ void PreferencesDialog::buildControls() {
     delayRow->addWidget(caption("ms"));
     delayRow->addStretch(1);
 
+    QWidget* web = buildWebRemoteGroup();
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     connect(addButton(Apply, "Apply"), &QPushButton::clicked, this, &PreferencesDialog::apply);
@@ -283,10 +295,11 @@ void PreferencesDialog::buildControls() {
     }
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(communication, 0, 0, 2, 1);
+    layout->addWidget(communication, 0, 0, 3, 1);
     layout->addWidget(audio, 0, 1);
     layout->addWidget(additional, 1, 1);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addWidget(web, 2, 1);
+    layout->addLayout(buttons, 3, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Tab goes through the controls in the order the dialog has always had,
@@ -300,6 +313,96 @@ void PreferencesDialog::buildControls() {
             setTabOrder(previous, widget);
         }
         previous = widget;
+    }
+}
+
+// The three ways to serve, the port and New link. The warning keeps its room
+// while hidden, so the dialog does not change size under the pointer.
+QWidget* PreferencesDialog::buildWebRemoteGroup() {
+    using enum PreferencesControl;
+    auto* group = new QGroupBox(QStringLiteral("Web remote"));
+    auto* column = new QVBoxLayout(group);
+    auto* modes = new QHBoxLayout;
+    webModes_ = new QButtonGroup(group);
+    const std::pair<PreferencesControl, WebRemoteMode> choices[] = {
+        {WebRemoteOff, WebRemoteMode::Off},
+        {WebRemoteThisComputer, WebRemoteMode::ThisComputer},
+        {WebRemoteLocalNetwork, WebRemoteMode::LocalNetwork},
+    };
+    const char* const texts[] = {"Off", "This computer only", "Local network"};
+    for (std::size_t i = 0; i < std::size(choices); ++i) {
+        auto* choice = new QRadioButton(QString::fromUtf8(texts[i]));
+        controls_[choices[i].first] = choice;
+        webModes_->addButton(choice, static_cast<int>(choices[i].second));
+        modes->addWidget(choice);
+    }
+    modes->addStretch(1);
+    column->addLayout(modes);
+
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(new QLabel(QStringLiteral("Port")));
+    webPort_ = new QSpinBox;
+    webPort_->setRange(1, 65535);
+    webPort_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    controls_[WebRemotePort] = webPort_;
+    portRow->addWidget(webPort_);
+    portRow->addStretch(1);
+    auto* newLink = new QPushButton(QStringLiteral("New link"));
+    newLink->setAutoDefault(false);
+    newLink->setToolTip(
+        QStringLiteral("A new secret for the link; the old link stops working "
+                       "once this is applied"));
+    controls_[WebRemoteNewLink] = newLink;
+    connect(newLink, &QPushButton::clicked, this, &PreferencesDialog::makeNewWebLink);
+    portRow->addWidget(newLink);
+    column->addLayout(portRow);
+
+    webWarning_ = new QLabel(QString::fromUtf8(kWebRemoteWarningText));
+    webWarning_->setObjectName(QString::fromLatin1(kWebRemoteWarningObjectName.data(),
+                                                   kWebRemoteWarningObjectName.size()));
+    QSizePolicy keepsRoom = webWarning_->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    webWarning_->setSizePolicy(keepsRoom);
+    column->addWidget(webWarning_);
+    connect(webModes_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) {
+            webWarning_->setVisible(id == static_cast<int>(WebRemoteMode::LocalNetwork));
+        }
+    });
+    return group;
+}
+
+void PreferencesDialog::fillWebRemote() {
+    webModes_->button(static_cast<int>(webRemoteModeOf(settings_)))->setChecked(true);
+    webWarning_->setVisible(webRemoteModeOf(settings_) == WebRemoteMode::LocalNetwork);
+    webPort_->setValue(settings_.webRemotePort);
+}
+
+// The secret is made now and taken by the settings at OK or Apply: until
+// then the link in use keeps working, and Cancel keeps it.
+void PreferencesDialog::makeNewWebLink() {
+    try {
+        newWebToken_ = newWebToken();
+    } catch (const std::system_error& error) {
+        showBox(QMessageBox::Warning,
+                QStringLiteral("No new link could be made: the system gave no random bytes."),
+                QString::fromUtf8(error.what()));
+    }
+}
+
+void PreferencesDialog::applyWebRemoteSettings() {
+    const int chosen = webModes_->checkedId();
+    if (chosen >= 0) {
+        settings_.webRemoteMode = webRemoteModeName(static_cast<WebRemoteMode>(chosen));
+    }
+    webPort_->interpretText();
+    settings_.webRemotePort = static_cast<std::uint16_t>(webPort_->value());
+    if (!newWebToken_.empty()) {
+        settings_.webRemoteToken = newWebToken_;
+        newWebToken_.clear();
+    }
+    if (context_.applyWebRemote) {
+        context_.applyWebRemote();
     }
 }
 
@@ -349,6 +452,7 @@ void PreferencesDialog::fillPreferences() {
     fillAudioLists();
     fillMidiLists();
     delay_->setText(QString::number(settings_.screenRequestDelay.get()));
+    fillWebRemote();
 }
 
 void PreferencesDialog::fillAudioLists() {
@@ -631,12 +735,14 @@ void PreferencesDialog::restoreHotkeys() {
 // is meant for its fields.
 void PreferencesDialog::apply() {
     applyLinkSettings();
+    applyWebRemoteSettings();
     context_.audio.restartAudio();
 }
 
 void PreferencesDialog::accept() {
     restoreHotkeys();
     applyLinkSettings();
+    applyWebRemoteSettings();
     if (!(settings_ == context_.audio.runningAudioSettings())) {
         context_.audio.restartAudio();
     }
@@ -655,8 +761,13 @@ void PreferencesDialog::reject() {
         return;
     }
     const std::uint8_t hotkeys = settings_.hotkeysEnabled.get();
+    // What an Apply gave the web remote is in effect: the settings keep it.
+    const AppSettings applied = settings_;
     settings_ = atOpen_;
     settings_.hotkeysEnabled = hotkeys;
+    settings_.webRemoteMode = applied.webRemoteMode;
+    settings_.webRemotePort = applied.webRemotePort;
+    settings_.webRemoteToken = applied.webRemoteToken;
     AudioSetup& audio = context_.audio;
     audio.createAudioApi();
     audio.listAudioDevices();

@@ -1,7 +1,9 @@
 // The Preferences dialog: the link to the unit, the serial parameters, the
-// SysEx device id, the screen request delay, and the audio and MIDI devices.
-// Most lists write their choice into the settings at once; the link is
-// (re)applied by OK and Apply only.
+// SysEx device id, the screen request delay, the audio and MIDI devices, and
+// the web remote. Most lists write their choice into the settings at once;
+// the link is (re)applied by OK and Apply only. The web remote's choices stay
+// in the dialog until OK or Apply stores and applies them: Cancel leaves the
+// web remote, and its link, as they were.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +23,14 @@
 #include "controller/link_mode.h"
 #include "hotkeys/hot_key_suspension.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QSpinBox;
 
 namespace tessivane {
 
@@ -59,6 +65,11 @@ enum class PreferencesControl {
     Ok,
     Cancel,
     ScreenRequestDelay,
+    WebRemoteOff,
+    WebRemoteThisComputer,
+    WebRemoteLocalNetwork,
+    WebRemotePort,
+    WebRemoteNewLink,
 };
 
 // The objectNames stay as they always were: scripts and tests find controls by them.
@@ -92,7 +103,16 @@ inline constexpr std::pair<PreferencesControl, std::string_view> kPreferencesObj
     {PreferencesControl::Ok, "pref1"},
     {PreferencesControl::Cancel, "pref2"},
     {PreferencesControl::ScreenRequestDelay, "pref40052"},
+    {PreferencesControl::WebRemoteOff, "pref40053"},
+    {PreferencesControl::WebRemoteThisComputer, "pref40054"},
+    {PreferencesControl::WebRemoteLocalNetwork, "pref40055"},
+    {PreferencesControl::WebRemotePort, "pref40056"},
+    {PreferencesControl::WebRemoteNewLink, "pref40057"},
 };
+// The warning under "Local network", shown only while it is chosen.
+inline constexpr std::string_view kWebRemoteWarningObjectName = "pref40058";
+inline constexpr const char* kWebRemoteWarningText =
+    "Anyone on the network who has the link can press keys on the unit.";
 
 constexpr std::string_view objectNameOf(PreferencesControl control) {
     return objectNameIn(kPreferencesObjectNames, control);
@@ -114,6 +134,8 @@ struct PreferencesContext {
     std::function<void(LinkMode)> setLinkMode;
     std::function<void()> openSerialLink;  // with the settings; reports its own failures
     std::function<void()> saveSettings;    // writes settings.ini
+    // Puts the settings' web remote into effect; it reports its own failures.
+    std::function<void()> applyWebRemote;
 };
 
 class PreferencesDialog : public QDialog {
@@ -124,6 +146,9 @@ class PreferencesDialog : public QDialog {
     QCheckBox* checkBox(PreferencesControl control) const;
     QPushButton* button(PreferencesControl control) const;
     QLineEdit* delayField() const { return delay_; }
+    QRadioButton* radioButton(PreferencesControl control) const;
+    QSpinBox* webRemotePortField() const { return webPort_; }
+    QLabel* webRemoteWarning() const { return webWarning_; }
     const AppSettings& settingsAtDialogOpen() const { return atOpen_; }
 
     // Apply: the link and the audio stream from the settings; the dialog stays.
@@ -133,6 +158,10 @@ class PreferencesDialog : public QDialog {
 
   private:
     void buildControls();
+    QWidget* buildWebRemoteGroup();
+    void fillWebRemote();
+    void applyWebRemoteSettings();
+    void makeNewWebLink();
     QWidget* control(PreferencesControl control) const;
     void fillLinkLists();
     void fillPreferences();
@@ -153,6 +182,11 @@ class PreferencesDialog : public QDialog {
     HotKeySuspension::Hold hotKeyHold_;
     std::map<PreferencesControl, QWidget*> controls_;
     QLineEdit* delay_ = nullptr;
+    QButtonGroup* webModes_ = nullptr;  // ids: WebRemoteMode
+    QSpinBox* webPort_ = nullptr;
+    QLabel* webWarning_ = nullptr;
+    // Made by New link; the settings take it at OK or Apply.
+    std::string newWebToken_;
 };
 
 }  // namespace tessivane

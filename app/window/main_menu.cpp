@@ -42,6 +42,7 @@ void fillFileMenu(QMenu& file, MenuFiller& fill) {
     fill.command(*hotkeys, kCmdOpenHotkeyFile, "&Open Hotkey Configuration File");
     fill.command(*hotkeys, kCmdReloadHotkeyFile, "&Reload Hotkey Configuration File");
     file.addSeparator();
+    fill.command(file, kCmdWebRemote, kWebRemoteText);
     fill.command(file, kCmdCheckForUpdates, "&Check for Updates");
     // Last, where every desktop program keeps it.
     file.addSeparator();

@@ -29,6 +29,7 @@ enum CommandId : int {
     kCmdToggleAllGroups = 40140,
     kCmdScreenUpdateEnabled = 40141,
     kCmdFollowUnit = 40142,
+    kCmdWebRemote = 40143,
 };
 
 static_assert(kCmdLastScreenUpdateGroup < kCmdToggleAllGroups,
@@ -44,6 +45,7 @@ inline constexpr const char* kHotkeysOnFocusOnlyText = "&Only on Application Foc
 inline constexpr const char* kSaveScreenAsText = "Save Screen As...";
 inline constexpr const char* kCopyScreenText = "Copy Screen";
 inline constexpr const char* kFollowUnitText = "Follow the Unit";
+inline constexpr const char* kWebRemoteText = "&Web Remote...";
 
 // The Screen Update item of the group in that row of kScreenUpdateGroups.
 constexpr int groupCommand(std::size_t row) {

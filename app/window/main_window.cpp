@@ -144,6 +144,11 @@ void MainWindow::triggerCommand(int id) {
                 checkForUpdates_();
             }
             break;
+        case kCmdWebRemote:
+            if (webRemote_) {
+                webRemote_();
+            }
+            break;
         default:
             break;
     }

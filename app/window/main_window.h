@@ -54,6 +54,8 @@ class MainWindow : public QMainWindow {
     void setCheckForUpdatesHandler(std::function<void()> handler) {
         checkForUpdates_ = std::move(handler);
     }
+    // File > Web Remote... opens (or raises) its dialog through this.
+    void setWebRemoteHandler(std::function<void()> handler) { webRemote_ = std::move(handler); }
     // File > Hotkey Setup: opening hotkeys.ini in the desktop's program for
     // it, and loading it again; the window then confirms the reload, or says
     // why the file was refused (the line `reload` returns).
@@ -99,6 +101,7 @@ class MainWindow : public QMainWindow {
     std::function<std::string()> reloadHotkeyFile_;
     std::function<void()> checkForUpdates_;
     std::function<void()> followSwitched_;
+    std::function<void()> webRemote_;
 };
 
 }  // namespace tessivane

@@ -54,6 +54,10 @@ void QtMessageBoxService::show(const std::string& caption, const std::string& te
     }
 }
 
+void QtMessageBoxService::showWithoutWaiting(const std::string& caption, const std::string& text) {
+    mailbox_.post([this, caption, text] { present(caption, text); });
+}
+
 // GUI thread. A worker that keeps failing asks again and again; one box says
 // it, and every repeat leaves a line for the developer instead.
 bool QtMessageBoxService::refused(const std::string& caption, const std::string& text) const {

@@ -35,6 +35,9 @@ class QtMessageBoxService : public MessageBox {
     QtMessageBoxService& operator=(const QtMessageBoxService&) = delete;
 
     void show(const std::string& caption, const std::string& text) override;
+    // Any thread, the GUI thread included: the box is shown modeless from the
+    // event loop, as a worker's is, and the caller goes on at once.
+    void showWithoutWaiting(const std::string& caption, const std::string& text);
 
     // GUI thread. Later calls of show() show nothing.
     void shutdown();

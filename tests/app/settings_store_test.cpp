@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <fstream>
@@ -17,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
+
+#include "platform/atomic_file.h"
 #include "platform/ini_profile.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/locale_in_use.h"
@@ -84,7 +89,12 @@ const char* const kDefaultFile =
     "host=brindlewick.example\n"
     "\n"
     "[follow]\n"
-    "enabled=0\n";
+    "enabled=0\n"
+    "\n"
+    "[webremote]\n"
+    "mode=off\n"
+    "port=8765\n"
+    "token=\n";
 
 // Every field away from its record default, texts at full capacity.
 AppSettings changedSettings() {
@@ -123,6 +133,9 @@ AppSettings changedSettings() {
     s.midiOutChannel = 9;
     s.screenRequestDelay = -250;
     s.updateHost = "127.0.0.1:8080";
+    s.webRemoteMode = "network";
+    s.webRemotePort = 65535;
+    s.webRemoteToken = "0123456789abcdef0123456789abcdef";
     return s;
 }
 
@@ -508,6 +521,145 @@ TEST_F(SettingsStoreTest, ChangedFieldReplacesTheKeysText) {
         ASSERT_TRUE(writeSettingsFile(settings, path_));
         EXPECT_EQ(IniProfile::load(path_)->find(c.section, c.key), c.written);
     }
+}
+
+// The web remote's keys decide who may press keys on the unit: only what the
+// program writes is taken, and anything else reads as the default (off, 8765,
+// no token). Like every key, one that reads as the field is written back as
+// the user wrote it.
+TEST_F(SettingsStoreTest, WebRemoteValuesAreTakenOnlyInTheFormTheProgramWrites) {
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    std::string upper = token;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    struct Case {
+        const char* key;
+        std::string stored;
+        const char* mode;
+        std::uint16_t port;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"mode", "off", "off", 8765, ""},
+        {"mode", "local", "local", 8765, ""},
+        {"mode", "network", "network", 8765, ""},
+        {"mode", "Network", "network", 8765, ""},  // any case, held as the program writes it
+        {"mode", "on", "off", 8765, ""},
+        {"mode", "local network", "off", 8765, ""},
+        {"mode", "1", "off", 8765, ""},
+        {"mode", "", "off", 8765, ""},
+        {"port", "1", "off", 1, ""},
+        {"port", "65535", "off", 65535, ""},
+        {"port", "08080", "off", 8080, ""},
+        {"port", "0", "off", 8765, ""},
+        {"port", "65536", "off", 8765, ""},
+        {"port", "65616", "off", 8765, ""},       // 80 in its low 16 bits
+        {"port", "4294967376", "off", 8765, ""},  // 80 in its low 32 bits
+        {"port", "-1", "off", 8765, ""},
+        {"port", "+80", "off", 8765, ""},
+        {"port", "0x50", "off", 8765, ""},
+        {"port", "80abc", "off", 8765, ""},
+        {"port", "", "off", 8765, ""},
+        {"token", token, "off", 8765, token},
+        {"token", upper, "off", 8765, ""},
+        {"token", token + "0", "off", 8765, ""},
+        {"token", token.substr(1), "off", 8765, ""},
+        {"token", "0123456789abcdefg123456789abcdef", "off", 8765, ""},
+        {"token", "", "off", 8765, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        writeRaw("[webremote]\n" + std::string(c.key) + "=" + c.stored + "\n");
+        const AppSettings settings = readBack();
+        EXPECT_EQ(settings.webRemoteMode, c.mode);
+        EXPECT_EQ(settings.webRemotePort, c.port);
+        EXPECT_EQ(settings.webRemoteToken, c.token);
+        ASSERT_TRUE(writeSettingsFile(settings, path_));
+        EXPECT_EQ(IniProfile::load(path_)->find("webremote", c.key), c.stored);
+    }
+}
+
+// One trace line for each refused value, and never the text a token held:
+// even a refused one may be a secret a hand copied wrong.
+TEST_F(SettingsStoreTest, RefusedWebRemoteValuesAreTracedWithoutTheToken) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string secret = "FEEDFACE0123456789ABCDEF01234567";
+    writeRaw("[webremote]\nmode=everyone\nport=0\ntoken=" + secret + "\n");
+    ::setenv("TESSIVANE_TRACE", "1", 1);
+    const auto traced = [secret](const std::string& err) {
+        const auto lines = [&err](const std::string& text) {
+            std::size_t count = 0;
+            std::istringstream in(err);
+            for (std::string line; std::getline(in, line);) {
+                count += line.find(text) != std::string::npos ? 1 : 0;
+            }
+            return count;
+        };
+        return lines("[webremote] mode") == 1 && lines("[webremote] port") == 1 &&
+               lines("[webremote] token") == 1 && err.find(secret) == std::string::npos &&
+               err.find("everyone") == std::string::npos;
+    };
+    EXPECT_EXIT(
+        {
+            const AppSettings read = readBack();
+            std::filesystem::remove_all(folder_);  // the child's own folder
+            std::exit(read.webRemoteMode == "off" && read.webRemotePort == 8765 &&
+                              read.webRemoteToken == ""
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Truly(traced));
+    ::unsetenv("TESSIVANE_TRACE");
+}
+
+// The umask of the test, whatever the shell's, for the scope of a test.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t saved_;
+};
+
+mode_t permissionsOf(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// settings.ini holds the web remote's secret: a new file is its owner's
+// alone. A file that exists keeps what its user gave it, wider or narrower.
+TEST_F(SettingsStoreTest, ANewFileIsTheOwnersAloneAndAnOldOneKeepsItsPermissions) {
+    const ScopedUmask mask(022);
+    struct Case {
+        const char* what;
+        mode_t existing;  // 0: no file before
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"a new file", 0, 0600},
+        {"a file open to its group and others", 0644, 0644},
+        {"a file open to its group", 0640, 0640},
+        {"a file only its owner reads", 0400, 0400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path_);
+        if (c.existing != 0) {
+            writeRaw("[global]\nontop=1\n");
+            ASSERT_EQ(::chmod(path_.c_str(), c.existing), 0);
+        }
+        AppSettings settings;
+        settings.webRemoteToken = "0123456789abcdef0123456789abcdef";
+        ASSERT_TRUE(writeSettingsFile(settings, path_));
+        EXPECT_EQ(permissionsOf(path_), c.after);
+        EXPECT_EQ(readBack().webRemoteToken, settings.webRemoteToken.view()) << "written";
+    }
+    // The program's other files are made as before: 0666 less the umask.
+    const std::filesystem::path other = folder_ / "GuiScale.ini";
+    ASSERT_TRUE(replaceFileAtomically(other, "[gui]\nguiscale=1\n"));
+    EXPECT_EQ(permissionsOf(other), 0644u);
 }
 
 // A writer killed at any moment leaves settings.ini as one complete version.

@@ -60,6 +60,7 @@ const std::vector<std::string> kExpectedMenu = {
     "    &Open Hotkey Configuration File 40040",
     "    &Reload Hotkey Configuration File 40044",
     "  -",
+    "  &Web Remote... 40143",
     "  &Check for Updates 40050",
     "  -",
     "  &Quit 40049 Ctrl+Q",

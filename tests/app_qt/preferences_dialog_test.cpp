@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include "app/dialogs/preferences_dialog.h"
 #include "controller/serial_link.h"
@@ -32,6 +35,8 @@
 #include "tests/support/fake_audio_backend.h"
 #include "tests/support/fake_midi_ports.h"
 #include "tests/support/fakes.h"
+#include "web/web_remote_settings.h"
+#include "web/web_token.h"
 
 namespace tessivane::testing {
 namespace {
@@ -96,6 +101,7 @@ class PreferencesDialogTest : public ::testing::Test {
             }
         };
         context.saveSettings = [this] { ++saves; };
+        context.applyWebRemote = [this] { webApplied.push_back(webRemoteConfigOf(settings)); };
         auto dialog = std::make_unique<PreferencesDialog>(std::move(context));
         if (show) {
             dialog->show();
@@ -114,6 +120,7 @@ class PreferencesDialogTest : public ::testing::Test {
     std::vector<std::string> serialPorts{"/dev/ttyS0", "/dev/ttyUSB0"};
     std::vector<LinkMode> linkModes;
     int serialOpens = 0;
+    std::vector<WebRemoteConfig> webApplied;  // what each apply found in the settings
     // As in the program, an Apply hands the open to its serial worker.
     TessivaneController* controller = nullptr;
     EventLog log;
@@ -452,6 +459,11 @@ TEST_F(PreferencesDialogTest, ControlsKeepTheirNamesAndTabOrder) {
         {Ok, "pref1"},
         {Cancel, "pref2"},
         {ScreenRequestDelay, "pref40052"},
+        {WebRemoteOff, "pref40053"},
+        {WebRemoteThisComputer, "pref40054"},
+        {WebRemoteLocalNetwork, "pref40055"},
+        {WebRemotePort, "pref40056"},
+        {WebRemoteNewLink, "pref40057"},
     };
     auto dialog = makeDialog();
     QStringList expectedOrder;
@@ -465,6 +477,10 @@ TEST_F(PreferencesDialogTest, ControlsKeepTheirNamesAndTabOrder) {
     EXPECT_EQ(dialog->list(DriverType), dialog->findChild<QComboBox*>("pref40008"));
     EXPECT_EQ(dialog->button(Ok), dialog->findChild<QPushButton*>("pref1"));
     EXPECT_EQ(dialog->delayField(), dialog->findChild<QLineEdit*>("pref40052"));
+    EXPECT_EQ(dialog->webRemotePortField(), dialog->findChild<QSpinBox*>("pref40056"));
+    EXPECT_EQ(dialog->radioButton(WebRemoteLocalNetwork),
+              dialog->findChild<QRadioButton*>("pref40055"));
+    EXPECT_EQ(dialog->webRemoteWarning(), dialog->findChild<QLabel*>("pref40058"));
 
     QStringList tabOrder;
     for (QWidget* next = dialog->nextInFocusChain(); next != dialog.get();
@@ -476,12 +492,13 @@ TEST_F(PreferencesDialogTest, ControlsKeepTheirNamesAndTabOrder) {
     EXPECT_EQ(tabOrder, expectedOrder);
 }
 
-// Controls inside a list (the Port list's text field) belong to the list and
-// are judged with it.
+// Controls inside a list (the Port list's text field) or a spin box (the web
+// remote's port) belong to it and are judged with it.
 bool insideAList(const QWidget* widget, const QWidget* dialog) {
     for (const QWidget* up = widget->parentWidget(); up != nullptr && up != dialog;
          up = up->parentWidget()) {
-        if (qobject_cast<const QComboBox*>(up) != nullptr) {
+        if (qobject_cast<const QComboBox*>(up) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(up) != nullptr) {
             return true;
         }
     }
@@ -590,6 +607,109 @@ TEST(PreferencesDialogScaleTest, NothingIsCutOffAtLargerScales) {
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+}
+
+// The web remote's group shows the stored choice; the warning is up only
+// while "Local network" is chosen, and keeps its room while hidden, so the
+// dialog does not change size under the pointer.
+TEST_F(PreferencesDialogTest, WebRemoteChoiceStartsAsStoredAndWarnsOnlyForTheNetwork) {
+    using enum PreferencesControl;
+    struct Case {
+        const char* stored;
+        PreferencesControl checked;
+    };
+    const Case cases[] = {
+        {"off", WebRemoteOff},
+        {"local", WebRemoteThisComputer},
+        {"network", WebRemoteLocalNetwork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.webRemoteMode = c.stored;
+        settings.webRemotePort = 9100;
+        auto dialog = makeDialog();
+        for (PreferencesControl id : {WebRemoteOff, WebRemoteThisComputer, WebRemoteLocalNetwork}) {
+            EXPECT_EQ(dialog->radioButton(id)->isChecked(), id == c.checked) << objectNameOf(id);
+        }
+        EXPECT_EQ(dialog->radioButton(WebRemoteOff)->text(), "Off");
+        EXPECT_EQ(dialog->radioButton(WebRemoteThisComputer)->text(), "This computer only");
+        EXPECT_EQ(dialog->radioButton(WebRemoteLocalNetwork)->text(), "Local network");
+        EXPECT_EQ(dialog->webRemotePortField()->value(), 9100);
+        EXPECT_EQ(dialog->webRemotePortField()->minimum(), 1);
+        EXPECT_EQ(dialog->webRemotePortField()->maximum(), 65535);
+        QLabel* warning = dialog->webRemoteWarning();
+        EXPECT_EQ(warning->text(),
+                  "Anyone on the network who has the link can press keys on the unit.");
+        EXPECT_EQ(warning->isVisible(), c.checked == WebRemoteLocalNetwork);
+
+        const QSize size = dialog->size();
+        for (PreferencesControl id :
+             {WebRemoteLocalNetwork, WebRemoteOff, WebRemoteLocalNetwork, WebRemoteThisComputer}) {
+            dialog->radioButton(id)->click();
+            EXPECT_EQ(warning->isVisible(), id == WebRemoteLocalNetwork) << objectNameOf(id);
+            EXPECT_EQ(sizeText(dialog->size()), sizeText(size));
+        }
+        EXPECT_EQ(settings.webRemoteMode, c.stored) << "a click alone stores nothing";
+        dialog->button(Cancel)->click();
+    }
+}
+
+// OK and Apply store the choice, the port and a new secret, and put them into
+// effect at once; Cancel leaves the web remote and its link as they were,
+// what an Apply gave it included.
+TEST_F(PreferencesDialogTest, WebRemoteIsStoredAndAppliedByOkAndApplyButNotByCancel) {
+    using enum PreferencesControl;
+    const std::string oldToken = "0123456789abcdef0123456789abcdef";
+    settings.webRemoteMode = "local";
+    settings.webRemoteToken = oldToken;
+    {
+        auto dialog = makeDialog();
+        dialog->radioButton(WebRemoteLocalNetwork)->click();
+        dialog->webRemotePortField()->setValue(9200);
+        dialog->button(WebRemoteNewLink)->click();
+        dialog->button(Cancel)->click();
+        EXPECT_EQ(settings.webRemoteMode, "local");
+        EXPECT_EQ(settings.webRemotePort, 8765);
+        EXPECT_EQ(settings.webRemoteToken, oldToken) << "the old link still works";
+        EXPECT_TRUE(webApplied.empty());
+    }
+    {
+        auto dialog = makeDialog();
+        dialog->radioButton(WebRemoteLocalNetwork)->click();
+        dialog->webRemotePortField()->setValue(9200);
+        dialog->button(WebRemoteNewLink)->click();
+        EXPECT_EQ(settings.webRemoteToken, oldToken) << "until applied";
+        dialog->button(Apply)->click();
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(webApplied.size(), 1u);
+        EXPECT_EQ(webApplied[0].mode, WebRemoteMode::LocalNetwork);
+        EXPECT_EQ(webApplied[0].port, 9200);
+        EXPECT_TRUE(isWebToken(webApplied[0].token)) << webApplied[0].token;
+        EXPECT_NE(webApplied[0].token, oldToken);
+        EXPECT_EQ(settings.webRemoteMode, "network");
+
+        // Cancel after Apply, with an audio change that puts the rest back:
+        // the web remote keeps what the Apply put into effect.
+        dialog->checkBox(DisableOutput)->click();
+        dialog->radioButton(WebRemoteOff)->click();
+        dialog->button(Cancel)->click();
+        EXPECT_EQ(webApplied.size(), 1u);
+        EXPECT_EQ(webRemoteConfigOf(settings), webApplied[0]);
+    }
+    {
+        const std::string applied = settings.webRemoteToken.str();
+        auto dialog = makeDialog();
+        dialog->radioButton(WebRemoteThisComputer)->click();
+        dialog->button(WebRemoteNewLink)->click();
+        dialog->button(WebRemoteNewLink)->click();
+        dialog->button(Ok)->click();
+        ASSERT_EQ(webApplied.size(), 2u);
+        EXPECT_EQ(webApplied[1].mode, WebRemoteMode::ThisComputer);
+        EXPECT_EQ(webApplied[1].port, 9200);
+        EXPECT_TRUE(isWebToken(webApplied[1].token));
+        EXPECT_NE(webApplied[1].token, applied);
+        EXPECT_EQ(webRemoteConfigOf(settings), webApplied[1]);
     }
 }
 

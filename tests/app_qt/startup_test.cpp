@@ -48,6 +48,9 @@ TEST_F(StartupTest, FirstRunCreatesTheFoldersAndWritesEveryKey) {
     AppSettings saved;
     readSettingsFile(saved, settingsFile());
     EXPECT_EQ(saved, AppSettings{});
+    EXPECT_EQ(std::filesystem::status(settingsFile()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "it comes to hold the web remote's secret";
     EXPECT_EQ(app.linkMode(), LinkMode::None);
     ASSERT_NE(app.mainWindow(), nullptr);
     EXPECT_TRUE(app.mainWindow()->isVisible());

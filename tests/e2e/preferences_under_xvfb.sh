@@ -29,12 +29,12 @@ settings="$XDG_CONFIG_HOME/Brindlewick/Brindlewick's Tessivane Remote/settings.i
 dialog_gone() { ! xdotool search --onlyvisible --name '^Preferences$' >/dev/null 2>&1; }
 received_keys() { grep '^key ' "$work/sim.log" | sed 's/^key //'; }
 more_keys_than() { [ "$(key_lines)" -gt "$1" ]; }
-# Clicks the middle of a control given in the dialog's own units: the dialog
-# is 429 x 248 of them whatever the font, so they scale with its size.
+# Clicks the middle of a control given in the dialog's pixels at the usual
+# font, 788 x 520 of them: they scale with the dialog's size.
 click_in_dialog() {  # click_in_dialog X Y
     local X Y WIDTH HEIGHT WINDOW SCREEN
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    xdotool mousemove $((X + WIDTH * $1 / 429)) $((Y + HEIGHT * $2 / 248)) click 1
+    xdotool mousemove $((X + WIDTH * $1 / 788)) $((Y + HEIGHT * $2 / 520)) click 1
 }
 # Presses keypad 5 in the main window and waits for the unit to hear of it:
 # whatever the unit received before it is known by then.
@@ -58,10 +58,10 @@ keys_before_setup=$(key_lines)
 check "Alt+E, S opens Preferences" open_eventide_item s '^Preferences$'
 focus "$dialog"
 links_at_setup=$(links_opened)
-# Apply is at (258, 228) and 50 x 14; the delay field at (300, 198) and 30 x 14.
-click_in_dialog 283 235
+# Apply is at (526, 488) and 78 x 21; the delay field at (496, 331) and 123 x 21.
+click_in_dialog 565 498
 check "Apply opens the link again" wait_until 5 links_opened_is $((links_at_setup + 1))
-click_in_dialog 315 205
+click_in_dialog 557 341
 xdotool key --delay 50 ctrl+a KP_2 KP_5 KP_0 KP_0 BackSpace Return
 check "OK closes the dialog" wait_until 5 dialog_gone
 check "the keys went into the delay field: OK stored 250" \
