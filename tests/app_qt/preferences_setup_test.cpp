@@ -21,6 +21,7 @@
 #include "settings/settings_store.h"
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
+#include "tests/app_qt/preferences_driver.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "tests/support/jack_server.h"
 
@@ -34,19 +35,6 @@ class PreferencesSetupTest : public ::testing::Test {
     ScopedConfigHome configHome;
     std::filesystem::path settingsFolder = settingsFolderFor(configHome.path());
 };
-
-// Runs `drive` on the Preferences dialog once Setup has opened it.
-void whenPreferencesOpen(const std::function<void(PreferencesDialog&)>& drive) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (auto* dialog = dynamic_cast<PreferencesDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            drive(*dialog);
-        }
-    });
-    timer->start(10);
-}
 
 void choose(QComboBox* list, const QString& text) {
     const int index = list->findText(text);

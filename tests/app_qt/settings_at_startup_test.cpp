@@ -21,6 +21,7 @@
 #include "sim/pty_unit_server.h"
 #include "sim/simulated_unit.h"
 #include "tests/app_qt/qt_test_support.h"
+#include "tests/support/text_lines.h"
 
 namespace tessivane::testing {
 namespace {
@@ -35,15 +36,6 @@ std::string binaryBytes() {
         byte = static_cast<char>(random() & 0xFF);
     }
     return bytes;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // True when every line of `before` is in `after`, in the same order: start-up

@@ -26,6 +26,7 @@
 #include "platform/qr_code.h"
 #include "platform/settings_folder.h"
 #include "settings/settings_store.h"
+#include "tests/app_qt/preferences_driver.h"
 #include "tests/app_qt/qt_test_support.h"
 #include "web/web_token.h"
 
@@ -182,19 +183,6 @@ class WebRemoteWindowTest : public ::testing::Test {
     ScopedConfigHome configHome;
     std::filesystem::path settingsFolder = settingsFolderFor(configHome.path());
 };
-
-// Runs `drive` on the Preferences dialog once Setup has opened it.
-void whenPreferencesOpen(const std::function<void(PreferencesDialog&)>& drive) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (auto* dialog = dynamic_cast<PreferencesDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            drive(*dialog);
-        }
-    });
-    timer->start(10);
-}
 
 // On from the settings without a secret: one is made and kept in
 // settings.ini, and File > Web Remote... shows the link that holds it.

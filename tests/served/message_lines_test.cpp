@@ -8,18 +8,12 @@
 
 #include "controller/serial_link.h"
 #include "served/message_lines.h"
+#include "tests/support/text_lines.h"
 
 namespace tessivane::served {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using tessivane::testing::linesOf;
 
 TEST(MessageLinesTest, EachMessageIsOneLineNamingTheProgram) {
     std::ostringstream err;
