@@ -14,8 +14,7 @@ namespace tessivane {
 class ScreenTee : public ScreenImageTarget, public StaleNoteTarget {
   public:
     // Either side's targets may be null; both must outlive the tee.
-    ScreenTee(ControllerTargets first, ScreenImageTarget* secondScreen,
-              StaleNoteTarget* secondNote)
+    ScreenTee(ControllerTargets first, ScreenImageTarget* secondScreen, StaleNoteTarget* secondNote)
         : first_(first), secondScreen_(secondScreen), secondNote_(secondNote) {}
 
     // The first's targets, with the screen and the note going through the tee.

@@ -91,16 +91,21 @@ std::optional<std::uint16_t> WebRemote::listeningPort() const {
     return server_->port();
 }
 
-void WebRemote::setLinkDescription(const std::string& description) {
+// The link or the note changed: the state every page is sent.
+void WebRemote::changeState(std::string Shared::*field, const std::string& value) {
     std::lock_guard lock(shared_->mutex);
-    if (shared_->link == description) {
+    if ((*shared_).*field == value) {
         return;
     }
-    shared_->link = description;
+    (*shared_).*field = value;
     shared_->restate();
     if (server_) {
         server_->publishState(shared_->state);
     }
+}
+
+void WebRemote::setLinkDescription(const std::string& description) {
+    changeState(&Shared::link, description);
 }
 
 bool WebRemote::exchangeBusy(bool busy) {
@@ -129,15 +134,7 @@ void WebRemote::installImage(ScreenImage image) {
 }
 
 void WebRemote::showStaleNote(const std::string& note) {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->note == note) {
-        return;
-    }
-    shared_->note = note;
-    shared_->restate();
-    if (server_) {
-        server_->publishState(shared_->state);
-    }
+    changeState(&Shared::note, note);
 }
 
 }  // namespace tessivane

@@ -58,6 +58,7 @@ class WebRemote : public ScreenImageTarget, public StaleNoteTarget {
 
   private:
     struct Shared;
+    void changeState(std::string Shared::*field, const std::string& value);
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<WebRemoteServer> server_;
     WebRemoteConfig config_;

@@ -25,13 +25,13 @@ std::optional<WebRemoteMode> webRemoteModeFromName(std::string_view name);
 // What one browser, and all of them together, may take. The defaults are the
 // program's; tests set smaller ones.
 struct WebRemoteLimits {
-    std::size_t connections = 8;         // open at once, from every address
+    std::size_t connections = 8;  // open at once, from every address
     std::size_t connectionsPerAddress = 4;
-    std::size_t requestHeaderBytes = 8192;  // the request line and headers together
-    std::size_t messageBytes = 64;          // one WebSocket message from a browser
-    std::chrono::milliseconds httpIdle{10000};       // a connection with no request
+    std::size_t requestHeaderBytes = 8192;      // the request line and headers together
+    std::size_t messageBytes = 64;              // one WebSocket message from a browser
+    std::chrono::milliseconds httpIdle{10000};  // a connection with no request
     std::chrono::milliseconds handshakeTimeout{5000};
-    std::chrono::milliseconds socketIdle{30000};     // a WebSocket that answers no ping
+    std::chrono::milliseconds socketIdle{30000};  // a WebSocket that answers no ping
     // Key messages from one browser: a burst of this many, then this many a
     // second; more are dropped. A person taps ten or so a second at most.
     int pressBurst = 20;
