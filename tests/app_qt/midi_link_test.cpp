@@ -115,10 +115,18 @@ class MidiLinkTest : public ::testing::Test {
                                                        *unitClients.output, options);
     }
 
+    // The unit stops answering first, and what it sent is let through before
+    // the remote closes its ports: libjack has crashed, now and then, in its
+    // own thread when a port closed while a dump was still coming in on it.
     void TearDown() override {
-        app.reset();
         server.reset();
+        if (app) {
+            QTest::qWait(kMidiDrainMs);
+        }
+        app.reset();
     }
+    // Many JACK periods, and the 3872 bytes of a dump many times over.
+    static constexpr int kMidiDrainMs = 200;
 
     ScreenBitmapDisplay& display() const { return app->panel()->screenDisplay(); }
 
