@@ -10,6 +10,7 @@
 #include "cli/bounded_number.h"
 #include "controller/serial_link.h"
 #include "platform/shown_argument.h"
+#include "protocol/ascii_case.h"
 #include "protocol/program_change.h"
 
 namespace tessivane::cli {
@@ -28,13 +29,6 @@ constexpr std::uint32_t kHighestProgramNumber = [] {
     return highest;
 }();
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // "A, B or C".
 std::string listOf(std::span<const std::string_view> names) {
     std::string list;
@@ -52,7 +46,7 @@ CheckedValue oneOf(std::string_view flag, std::string_view value,
                    const std::array<SettingText<Value>, N>& texts) {
     std::vector<std::string_view> names;
     for (const auto& entry : texts) {
-        if (sameIgnoringCase(entry.text, value)) {
+        if (equalsIgnoringAsciiCase(entry.text, value)) {
             return {std::string(entry.text), {}};
         }
         names.push_back(entry.text);

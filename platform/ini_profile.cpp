@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "protocol/ascii_case.h"
 
 namespace tessivane {
 
@@ -24,20 +25,8 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 int digitValue(char c, unsigned base) {

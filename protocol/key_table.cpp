@@ -1,27 +1,12 @@
 #include "protocol/key_table.h"
 
-#include <cctype>
+#include "protocol/ascii_case.h"
 
 namespace tessivane {
 
-namespace {
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-}  // namespace
-
 std::optional<int> keyIndexByName(std::string_view name) {
     for (const KeyInfo& info : kKeyTable) {
-        if (!info.name.empty() && equalsIgnoringCase(info.name, name)) {
+        if (!info.name.empty() && equalsIgnoringAsciiCase(info.name, name)) {
             return info.index;
         }
     }

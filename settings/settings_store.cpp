@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/debug_trace.h"
 #include "platform/ini_profile.h"
+#include "protocol/ascii_case.h"
 #include "settings/screen_request_delay.h"
 
 namespace tessivane {
@@ -179,10 +180,7 @@ namespace web_remote_value {
 
 std::optional<std::string_view> mode(std::string_view text) {
     for (const std::string_view name : {"off", "local", "network"}) {
-        if (text.size() == name.size() &&
-            std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
-                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-            })) {
+        if (equalsIgnoringAsciiCase(text, name)) {
             return name;
         }
     }

@@ -1,28 +1,15 @@
 #include "web/origin_check.h"
 
-namespace tessivane {
+#include "protocol/ascii_case.h"
 
-namespace {
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
+namespace tessivane {
 
 bool isOwnOrigin(std::string_view origin, std::string_view host) {
     constexpr std::string_view kScheme = "http://";
     if (host.empty() || !origin.starts_with(kScheme)) {
         return false;
     }
-    const std::string_view originHost = origin.substr(kScheme.size());
-    if (originHost.size() != host.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        if (lowered(originHost[i]) != lowered(host[i])) {
-            return false;
-        }
-    }
-    return true;
+    return equalsIgnoringAsciiCase(origin.substr(kScheme.size()), host);
 }
 
 }  // namespace tessivane

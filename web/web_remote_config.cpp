@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "protocol/ascii_case.h"
+
 namespace tessivane {
 
 namespace {
@@ -12,21 +14,6 @@ constexpr std::array<std::pair<WebRemoteMode, std::string_view>, 3> kModeNames{{
     {WebRemoteMode::LocalNetwork, "network"},
 }};
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (x != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 }  // namespace
 
 std::string_view webRemoteModeName(WebRemoteMode mode) {
@@ -40,7 +27,7 @@ std::string_view webRemoteModeName(WebRemoteMode mode) {
 
 std::optional<WebRemoteMode> webRemoteModeFromName(std::string_view name) {
     for (const auto& [mode, each] : kModeNames) {
-        if (equalIgnoringCase(name, each)) {
+        if (equalsIgnoringAsciiCase(name, each)) {
             return mode;
         }
     }
